@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Clock;
+
+// Field type codes of the record database. The numbers are part of the file format.
+enum class FieldType : int {
+    Byte = 1,
+    Short = 2,
+    Int = 3,
+    Int64 = 4,
+    Float = 5,
+    Double = 6,
+    Bool = 7,
+    DateTime = 8,
+    Text = 10,
+    Bytes = 11,
+    Memo = 12,
+};
+
+struct FieldDef
+{
+    QString name;          // at most 16 GBK bytes, unique within a table regardless of case
+    FieldType type = FieldType::Text;
+    int maxLength = 0;     // text only: 1 to 1024 GBK bytes; 0 means the default of 20
+};
+
+class RecordStore;
+
+// A condition or key is evaluated with the source record current; it reads fields through the
+// store it is given. Conditions and keys are code, never query text built from data.
+using Condition = std::function<bool(const RecordStore&)>;
+using NumericKey = std::function<double(const RecordStore&)>;
+
+enum class Access { ReadWrite, ReadOnly };
+
+// The record database: tables of numbered records, each table one encrypted file.
+//
+// Several tables may be open at once, each under an alias; one of them is current and every
+// record operation acts on it. Record numbers are positions 1…count: going to a record and
+// reading a field never scans. Positions 0 ("before first") and count + 1 ("after last") are
+// reachable by skipping; reading there gives each field's blank value.
+//
+// Values read back by type: Byte, Short, Int → int; Int64 → qint64; Float → float; Double →
+// double; Bool → bool; DateTime → QDateTime (naive, Qt::UTC spec; a never-set field reads
+// 1899-12-30 00:00); Text, Memo → QString; Bytes → QByteArray. Texts longer than the field's
+// maximum are cut at a character boundary to fit in that many GBK bytes.
+//
+// Every operation that can fail returns false (or an empty result) and leaves a description in
+// lastError(); nothing throws. A change of several fields or records is atomic when it runs
+// between begin() and commit(); single operations are atomic by themselves.
+class RecordStore
+{
+public:
+    explicit RecordStore(const Clock* clock = nullptr);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    QString lastError() const { return m_error; }
+
+    // Tables. create() makes an empty table (replacing any file at path only when it is not an
+    // open table); open() makes the opened table current at record 1. A missing file, a wrong
+    // password, a foreign, truncated or corrupt file fails to open.
+    bool create(const QString& path, const QVector<FieldDef>& fields, const QString& password = {});
+    bool open(const QString& path, const QString& alias, const QString& password = {},
+              Access access = Access::ReadWrite);
+    bool openReplacingCurrent(const QString& path, const QString& alias,
+                              const QString& password = {}, Access access = Access::ReadWrite);
+    void close(const QString& alias);
+    void closeAll();
+    bool setCurrent(const QString& alias);
+    // The current table's alias, or its file name when it has none; empty when none is open.
+    QString current() const;
+    bool isOpen(const QString& alias) const;
+    QString path() const; // file path of the current table
+
+    // Navigation on the current table.
+    bool goTo(int record);
+    bool first() { return goTo(1); }
+    bool skip(int count = 1);
+    bool isBeforeFirst() const;
+    bool isAfterLast() const;
+    int recordNumber() const;
+    int recordCount() const;
+
+    // Fields of the current table, numbered from 1.
+    int fieldCount() const;
+    QString fieldName(int field) const;
+    FieldType fieldType(int field) const;
+    FieldDef fieldDef(int field) const;
+    QVector<FieldDef> fields() const;
+    int fieldNumber(const QString& name) const; // case-insensitive; 0 when absent
+
+    // Reading the current record. The typed readers convert like the program's own
+    // conventions need: text() of a number is empty, number() of a text is 0.
+    QVariant read(int field) const;
+    QVariant read(const QString& name) const { return read(fieldNumber(name)); }
+    QString text(int field) const;
+    QString text(const QString& name) const { return text(fieldNumber(name)); }
+    double number(int field) const;
+    double number(const QString& name) const { return number(fieldNumber(name)); }
+    qint64 integer(int field) const;
+    qint64 integer(const QString& name) const { return integer(fieldNumber(name)); }
+    QDateTime dateTime(int field) const;
+    QDateTime dateTime(const QString& name) const { return dateTime(fieldNumber(name)); }
+    QByteArray bytes(int field) const;
+    QByteArray bytes(const QString& name) const { return bytes(fieldNumber(name)); }
+    bool isDeleted() const;
+
+    // Changing the current record.
+    bool write(int field, const QVariant& value);
+    bool write(const QString& name, const QVariant& value) { return write(fieldNumber(name), value); }
+    bool modify(const std::vector<std::pair<int, QVariant>>& values); // only the given fields change
+    bool appendMemo(int field, const QStringList& texts);            // texts added at the memo's end
+    // New records go at the end, or before `before` (records from there move one down); the new
+    // record becomes current. Missing values leave fields blank.
+    bool addRecord(const QVector<QVariant>& values);
+    bool addBlankRecord() { return addRecord({}); }
+    bool insertRecord(int before, const QVector<QVariant>& values);
+    bool deleteRecord(); // marks the current record
+    bool purge();        // removes marked records; later records move up; the position is kept
+
+    // Whole-table operations; the targets are written under a temporary name and renamed into
+    // place, so a failed copy leaves any earlier target untouched. Targets carry the current
+    // table's password unless another one is given. Records marked deleted are not copied.
+    bool sort(const QString& target, const QString& keyField, const Condition& condition = {},
+              const std::optional<QString>& password = std::nullopt);
+    bool sort(const QString& target, const NumericKey& key, const Condition& condition = {},
+              const std::optional<QString>& password = std::nullopt);
+    bool copyRecords(const QString& target, const Condition& condition = {},
+                     const QStringList& fieldNames = {},
+                     const std::optional<QString>& password = std::nullopt);
+    bool copyStructure(const QString& target, const std::optional<QString>& password = std::nullopt);
+    // Adds the matching records of the table open under sourceAlias to the current table;
+    // fields are matched by name (case-insensitive), fields missing in the source stay blank.
+    bool append(const QString& sourceAlias, const Condition& condition = {});
+
+    bool setPassword(const QString& password); // empty removes the password
+    static bool isEncrypted(const QString& path);
+    QDateTime creationTime() const;
+    bool renameField(int field, const QString& newName);
+    bool renameField(const QString& oldName, const QString& newName);
+
+    // Explicit transactions on the current table; they nest.
+    bool begin();
+    bool commit();
+    bool rollback();
+
+    struct Table;
+
+private:
+    Table* currentTable() const;
+    bool fail(const QString& message) const;
+    bool copyInOrder(const QString& target, const std::vector<int>& positions,
+                     const QStringList& fieldNames, const std::optional<QString>& password);
+    std::vector<int> matching(const Condition& condition) const;
+
+    const Clock* m_clock;
+    std::vector<std::unique_ptr<Table>> m_tables;
+    Table* m_current = nullptr;
+    mutable QString m_error;
+};
+
+// Commits on commit(), rolls back when it goes out of scope without one.
+class Transaction
+{
+public:
+    explicit Transaction(RecordStore& store) : m_store(store), m_open(store.begin()) {}
+    ~Transaction()
+    {
+        if (m_open)
+            m_store.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open)
+            return false;
+        m_open = false;
+        return m_store.commit();
+    }
+
+private:
+    RecordStore& m_store;
+    bool m_open;
+};
