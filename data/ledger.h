@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
-
 #include <functional>
 
 // The ledger: table "lnbk.qmv" under alias "lnbk", protected by the ledger password. Record 1 is
@@ -14,52 +13,53 @@
 namespace ledger {
 
 // Field numbers, named by the stored field names.
-enum Field : int {
-    名 = 1, // customer name
-    址,     // address; in the header record the login check text
-    金,     // outstanding balance
-    借,     // loan date
-    到,     // due date
-    时,     // limitation date
-    息,     // interest settled total
-    止,     // interest-settled-to date
-    科,     // account number
-    类,     // five-level class
-    jl,     // forecast interest (scratch)
-    b,      // principal collected this year
-    备,     // repayment history
-    x,      // interest collected this year
-    备2,    // remarks
-    笔记,   // notes; in the header record the blacklist
-    约,     // reminder date
-    式,     // loan method
-    保,     // guarantee limitation date
-    管,     // manager
-    还时,   // last principal repayment time (month bucket)
-    b2,     // principal repaid this month
-    x2,     // interest paid this month
-    还息时, // last interest payment time (month bucket)
-    展期,   // extension date
-    行,     // industry
-    种,     // loan kind
-    性,     // customer nature: 个体 or 集体
-    产,     // foreclosed assets
-    身号,   // ID number
-    用途,   // purpose
-    本日本, // principal repaid today
-    本日,   // day of last principal repayment
-    本日息, // interest paid today
-    本息日, // day of last interest payment; in the header record the last change time
-    电话,   // telephone
-    利率,   // initial monthly rate in per mille
-    旧类,   // four-level class
-    相片1,  // customer photo
-    相片2,  // guarantor photo
-    sjy,    // rate table name
-    按揭,   // mortgage flag: 是 or 否
-    原金,   // granted amount
+enum Field : int
+{
+    名 = 1,   // customer name
+    址,       // address; in the header record the login check text
+    金,       // outstanding balance
+    借,       // loan date
+    到,       // due date
+    时,       // limitation date
+    息,       // interest settled total
+    止,       // interest-settled-to date
+    科,       // account number
+    类,       // five-level class
+    jl,       // forecast interest (scratch)
+    b,        // principal collected this year
+    备,       // repayment history
+    x,        // interest collected this year
+    备2,      // remarks
+    笔记,     // notes; in the header record the blacklist
+    约,       // reminder date
+    式,       // loan method
+    保,       // guarantee limitation date
+    管,       // manager
+    还时,     // last principal repayment time (month bucket)
+    b2,       // principal repaid this month
+    x2,       // interest paid this month
+    还息时,   // last interest payment time (month bucket)
+    展期,     // extension date
+    行,       // industry
+    种,       // loan kind
+    性,       // customer nature: 个体 or 集体
+    产,       // foreclosed assets
+    身号,     // ID number
+    用途,     // purpose
+    本日本,   // principal repaid today
+    本日,     // day of last principal repayment
+    本日息,   // interest paid today
+    本息日,   // day of last interest payment; in the header record the last change time
+    电话,     // telephone
+    利率,     // initial monthly rate in per mille
+    旧类,     // four-level class
+    相片1,    // customer photo
+    相片2,    // guarantor photo
+    sjy,      // rate table name
+    按揭,     // mortgage flag: 是 or 否
+    原金,     // granted amount
     还款方式, // mortgage repayment method
-    第几期, // paid-to date of a mortgage, as text
+    第几期,   // paid-to date of a mortgage, as text
     提前还日, // early repayment date, as text
 };
 

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +16,8 @@
 class Clock;
 
 // Field type codes of the record database. The numbers are part of the file format.
-enum class FieldType : int {
+enum class FieldType : int
+{
     Byte = 1,
     Short = 2,
     Int = 3,
@@ -33,9 +33,9 @@ enum class FieldType : int {
 
 struct FieldDef
 {
-    QString name;          // at most 16 GBK bytes, unique within a table regardless of case
+    QString name; // at most 16 GBK bytes, unique within a table regardless of case
     FieldType type = FieldType::Text;
-    int maxLength = 0;     // text only: 1 to 1024 GBK bytes; 0 means the default of 20
+    int maxLength = 0; // text only: 1 to 1024 GBK bytes; 0 means the default of 20
 };
 
 class RecordStore;
@@ -45,7 +45,11 @@ class RecordStore;
 using Condition = std::function<bool(const RecordStore&)>;
 using NumericKey = std::function<double(const RecordStore&)>;
 
-enum class Access { ReadWrite, ReadOnly };
+enum class Access
+{
+    ReadWrite,
+    ReadOnly
+};
 
 // The record database: tables of numbered records, each table one encrypted file.
 //
@@ -123,9 +127,13 @@ public:
 
     // Changing the current record.
     bool write(int field, const QVariant& value);
-    bool write(const QString& name, const QVariant& value) { return write(fieldNumber(name), value); }
-    bool modify(const std::vector<std::pair<int, QVariant>>& values); // only the given fields change
-    bool appendMemo(int field, const QStringList& texts);            // texts added at the memo's end
+    bool write(const QString& name, const QVariant& value)
+    {
+        return write(fieldNumber(name), value);
+    }
+    bool
+    modify(const std::vector<std::pair<int, QVariant>>& values); // only the given fields change
+    bool appendMemo(int field, const QStringList& texts);        // texts added at the memo's end
     // New records go at the end, or before `before` (records from there move one down); the new
     // record becomes current. Missing values leave fields blank.
     bool addRecord(const QVector<QVariant>& values);
@@ -144,7 +152,8 @@ public:
     bool copyRecords(const QString& target, const Condition& condition = {},
                      const QStringList& fieldNames = {},
                      const std::optional<QString>& password = std::nullopt);
-    bool copyStructure(const QString& target, const std::optional<QString>& password = std::nullopt);
+    bool copyStructure(const QString& target,
+                       const std::optional<QString>& password = std::nullopt);
     // Adds the matching records of the table open under sourceAlias to the current table;
     // fields are matched by name (case-insensitive), fields missing in the source stay blank.
     bool append(const QString& sourceAlias, const Condition& condition = {});

@@ -1,0 +1,1062 @@
+#include "data/record_store.h"
+
+#include "data/sqlite_util.h"
+#include "data/table_format.h"
+#include "platform/clock.h"
+#include "platform/gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+using namespace sqlite_util;
+
+struct RecordStore::Table
+{
+    QString path;
+    QString alias;
+    QString password;
+    Access access = Access::ReadWrite;
+    sqlite3* db = nullptr;
+    TableLayout layout;
+    int count = 0;
+    int position = 1;
+    int depth = 0; // transaction nesting
+
+    // The cursor walks the records in order; a read of the next record just steps it, so a walk
+    // over the table costs one step per record.
+    Statement cursor;
+    int cursorRow = 0; // record the cursor stands on; 0 when it stands on none
+    std::unordered_map<int, Statement> writeStatements;
+
+    ~Table() { closeConnection(); }
+
+    void closeConnection()
+    {
+        cursor.finalize();
+        writeStatements.clear();
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+        cursorRow = 0;
+    }
+
+    void invalidateCursor()
+    {
+        cursor.reset();
+        cursorRow = 0;
+    }
+
+    // Positions the cursor on the current record; false outside 1…count or on a read error.
+    bool ensureRow()
+    {
+        if (position < 1 || position > count)
+            return false;
+        if (cursorRow == position)
+            return true;
+        if (!cursor.isValid()) {
+            const QByteArray sql = "SELECT pos, del, " + layout.columnList() +
+                                   " FROM tb_records WHERE pos >= ?1 ORDER BY pos";
+            if (!cursor.prepare(db, sql))
+                return false;
+        }
+        if (cursorRow == 0 || cursorRow + 1 != position) {
+            cursor.reset();
+            sqlite3_bind_int(cursor.get(), 1, position);
+        }
+        if (sqlite3_step(cursor.get()) != SQLITE_ROW ||
+            sqlite3_column_int(cursor.get(), 0) != position) {
+            invalidateCursor();
+            return false;
+        }
+        cursorRow = position;
+        return true;
+    }
+
+    // Column of field (1-based) in the cursor's result.
+    static int cursorColumn(int field) { return field + 1; }
+
+    bool reloadState(QString* error)
+    {
+        invalidateCursor();
+        writeStatements.clear();
+        if (!layout.load(db, error))
+            return false;
+        return readCount(db, &count, error);
+    }
+};
+
+namespace {
+
+const QDateTime& dateEpoch()
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return epoch;
+}
+
+QVariant blankValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::Int:
+        return QVariant(0);
+    case FieldType::Int64:
+        return QVariant(qint64(0));
+    case FieldType::Float:
+        return QVariant(0.0f);
+    case FieldType::Double:
+        return QVariant(0.0);
+    case FieldType::Bool:
+        return QVariant(false);
+    case FieldType::DateTime:
+        return QVariant(dateEpoch());
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QVariant(QString());
+    case FieldType::Bytes:
+        return QVariant(QByteArray());
+    }
+    return {};
+}
+
+bool isWholeType(FieldType type)
+{
+    return type == FieldType::Byte || type == FieldType::Short || type == FieldType::Int ||
+           type == FieldType::Int64 || type == FieldType::Bool;
+}
+
+bool isRealType(FieldType type)
+{
+    return type == FieldType::Float || type == FieldType::Double;
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::Memo;
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return blankValue(type);
+    switch (type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::Int:
+        return QVariant(sqlite3_column_int(stmt, column));
+    case FieldType::Int64:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case FieldType::Float:
+        return QVariant(float(sqlite3_column_double(stmt, column)));
+    case FieldType::Double:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case FieldType::Bool:
+        return QVariant(sqlite3_column_int(stmt, column) != 0);
+    case FieldType::DateTime:
+        return QVariant(dateEpoch().addSecs(sqlite3_column_int64(stmt, column)));
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QVariant(columnText(stmt, column));
+    case FieldType::Bytes:
+        return QVariant(columnBytes(stmt, column));
+    }
+    return {};
+}
+
+// A real becomes a whole number by truncation toward zero; out-of-range values are clamped.
+qint64 wholeValue(const QVariant& value, qint64 low, qint64 high)
+{
+    qint64 whole = 0;
+    const int id = value.metaType().id();
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            whole = 0;
+        else if (d >= 9.2e18)
+            whole = high;
+        else if (d <= -9.2e18)
+            whole = low;
+        else
+            whole = static_cast<qint64>(std::trunc(d));
+    } else {
+        whole = value.toLongLong();
+    }
+    return std::clamp(whole, low, high);
+}
+
+} // namespace
+
+// Binds value, converted to the field's type, as parameter index; false when the value cannot
+// be taken by a field of that type.
+static bool bindValue(sqlite3_stmt* stmt, int index, const FieldDef& field, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        if (field.type == FieldType::DateTime || !value.isValid())
+            return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    }
+    const int id = value.metaType().id();
+    switch (field.type) {
+    case FieldType::Byte:
+        return sqlite3_bind_int64(stmt, index, wholeValue(value, 0, 255)) == SQLITE_OK;
+    case FieldType::Short:
+        return sqlite3_bind_int64(stmt, index, wholeValue(value, -32768, 32767)) == SQLITE_OK;
+    case FieldType::Int:
+        return sqlite3_bind_int64(stmt, index,
+                                  wholeValue(value, std::numeric_limits<qint32>::min(),
+                                             std::numeric_limits<qint32>::max())) == SQLITE_OK;
+    case FieldType::Int64:
+        return sqlite3_bind_int64(stmt, index,
+                                  wholeValue(value, std::numeric_limits<qint64>::min(),
+                                             std::numeric_limits<qint64>::max())) == SQLITE_OK;
+    case FieldType::Float:
+        return sqlite3_bind_double(stmt, index, double(float(value.toDouble()))) == SQLITE_OK;
+    case FieldType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+    case FieldType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (id == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+        else
+            return false;
+        if (!dt.isValid())
+            return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+        // Naive time: the calendar date and wall-clock time as stored, whatever the spec says.
+        const qint64 days = dt.date().toJulianDay() - dateEpoch().date().toJulianDay();
+        const qint64 seconds = days * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
+        return sqlite3_bind_int64(stmt, index, seconds) == SQLITE_OK;
+    }
+    case FieldType::Text:
+        return bindText(stmt, index, gbk::truncated(value.toString(), field.maxLength));
+    case FieldType::Memo:
+        return bindText(stmt, index, value.toString());
+    case FieldType::Bytes: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+    return false;
+}
+
+RecordStore::RecordStore(const Clock* clock) : m_clock(clock) {}
+
+RecordStore::~RecordStore()
+{
+    closeAll();
+}
+
+bool RecordStore::fail(const QString& message) const
+{
+    m_error = message;
+    return false;
+}
+
+RecordStore::Table* RecordStore::currentTable() const
+{
+    if (!m_current)
+        m_error = QStringLiteral("没有打开的数据表");
+    return m_current;
+}
+
+bool RecordStore::create(const QString& path, const QVector<FieldDef>& fields,
+                         const QString& password)
+{
+    QString error;
+    if (!TableLayout::validate(fields, &error))
+        return fail(error);
+    for (const auto& table : m_tables) {
+        if (QFileInfo(table->path) == QFileInfo(path))
+            return fail(QStringLiteral("数据表 %1 正在使用，不能重建").arg(path));
+    }
+    const QDateTime now = m_clock ? m_clock->now() : SystemClock().now();
+    if (!createTableFile(path, fields, password, now, &error))
+        return fail(error);
+    return true;
+}
+
+bool RecordStore::open(const QString& path, const QString& alias, const QString& password,
+                       Access access)
+{
+    for (const auto& table : m_tables) {
+        if (!alias.isEmpty() && table->alias.compare(alias, Qt::CaseInsensitive) == 0)
+            return fail(QStringLiteral("别名 %1 已在使用").arg(alias));
+    }
+    auto table = std::make_unique<Table>();
+    table->path = path;
+    table->alias = alias;
+    table->password = password;
+    table->access = access;
+    QString error;
+    table->db = openConnection(path, password, &error);
+    if (!table->db || !table->reloadState(&error))
+        return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+    table->position = 1;
+    m_current = table.get();
+    m_tables.push_back(std::move(table));
+    return true;
+}
+
+bool RecordStore::openReplacingCurrent(const QString& path, const QString& alias,
+                                       const QString& password, Access access)
+{
+    if (m_current)
+        close(m_current->alias.isEmpty() ? QFileInfo(m_current->path).fileName()
+                                         : m_current->alias);
+    return open(path, alias, password, access);
+}
+
+void RecordStore::close(const QString& alias)
+{
+    auto it = std::find_if(m_tables.begin(), m_tables.end(), [&](const auto& table) {
+        const QString name =
+            table->alias.isEmpty() ? QFileInfo(table->path).fileName() : table->alias;
+        return name.compare(alias, Qt::CaseInsensitive) == 0;
+    });
+    if (it == m_tables.end())
+        return;
+    if (m_current == it->get())
+        m_current = nullptr;
+    m_tables.erase(it);
+}
+
+void RecordStore::closeAll()
+{
+    m_current = nullptr;
+    m_tables.clear();
+}
+
+bool RecordStore::setCurrent(const QString& alias)
+{
+    for (const auto& table : m_tables) {
+        if (table->alias.compare(alias, Qt::CaseInsensitive) == 0) {
+            m_current = table.get();
+            return true;
+        }
+    }
+    return fail(QStringLiteral("没有别名为 %1 的数据表").arg(alias));
+}
+
+QString RecordStore::current() const
+{
+    if (!m_current)
+        return {};
+    return m_current->alias.isEmpty() ? QFileInfo(m_current->path).fileName() : m_current->alias;
+}
+
+bool RecordStore::isOpen(const QString& alias) const
+{
+    return std::any_of(m_tables.begin(), m_tables.end(), [&](const auto& table) {
+        return table->alias.compare(alias, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString RecordStore::path() const
+{
+    return m_current ? m_current->path : QString();
+}
+
+bool RecordStore::goTo(int record)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (record < 1 || record > table->count)
+        return fail(QStringLiteral("记录号 %1 超出范围 1…%2").arg(record).arg(table->count));
+    table->position = record;
+    return true;
+}
+
+bool RecordStore::skip(int count)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const qint64 target = qint64(table->position) + count;
+    table->position = int(std::clamp<qint64>(target, 0, qint64(table->count) + 1));
+    return true;
+}
+
+bool RecordStore::isBeforeFirst() const
+{
+    return !m_current || m_current->position < 1 || m_current->count == 0;
+}
+
+bool RecordStore::isAfterLast() const
+{
+    return !m_current || m_current->position > m_current->count;
+}
+
+int RecordStore::recordNumber() const
+{
+    return m_current ? m_current->position : 0;
+}
+
+int RecordStore::recordCount() const
+{
+    return m_current ? m_current->count : 0;
+}
+
+int RecordStore::fieldCount() const
+{
+    return m_current ? m_current->layout.fields.size() : 0;
+}
+
+FieldDef RecordStore::fieldDef(int field) const
+{
+    if (!m_current || field < 1 || field > m_current->layout.fields.size())
+        return {};
+    return m_current->layout.fields.at(field - 1);
+}
+
+QString RecordStore::fieldName(int field) const
+{
+    return fieldDef(field).name;
+}
+
+FieldType RecordStore::fieldType(int field) const
+{
+    return fieldDef(field).type;
+}
+
+QVector<FieldDef> RecordStore::fields() const
+{
+    return m_current ? m_current->layout.fields : QVector<FieldDef>();
+}
+
+int RecordStore::fieldNumber(const QString& name) const
+{
+    return m_current ? m_current->layout.fieldNumber(name) : 0;
+}
+
+QVariant RecordStore::read(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return {};
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!table->ensureRow())
+        return blankValue(type);
+    return columnValue(table->cursor.get(), Table::cursorColumn(field), type);
+}
+
+QString RecordStore::text(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() ||
+        !isTextType(table->layout.fields.at(field - 1).type) || !table->ensureRow())
+        return {};
+    return columnText(table->cursor.get(), Table::cursorColumn(field));
+}
+
+double RecordStore::number(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return 0;
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!(isRealType(type) || isWholeType(type)) || !table->ensureRow())
+        return 0;
+    return sqlite3_column_double(table->cursor.get(), Table::cursorColumn(field));
+}
+
+qint64 RecordStore::integer(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return 0;
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!table->ensureRow())
+        return 0;
+    if (isWholeType(type))
+        return sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field));
+    if (isRealType(type))
+        return wholeValue(sqlite3_column_double(table->cursor.get(), Table::cursorColumn(field)),
+                          std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    return 0;
+}
+
+QDateTime RecordStore::dateTime(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() ||
+        table->layout.fields.at(field - 1).type != FieldType::DateTime || !table->ensureRow())
+        return dateEpoch();
+    return dateEpoch().addSecs(
+        sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field)));
+}
+
+QByteArray RecordStore::bytes(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() || !table->ensureRow())
+        return {};
+    return columnBytes(table->cursor.get(), Table::cursorColumn(field));
+}
+
+bool RecordStore::isDeleted() const
+{
+    Table* table = m_current;
+    return table && table->ensureRow() && sqlite3_column_int(table->cursor.get(), 1) != 0;
+}
+
+// Shared checks of every change to the current record; returns the table or null.
+static RecordStore::Table* writableRow(RecordStore::Table* table, QString* error)
+{
+    if (!table)
+        return nullptr;
+    if (table->access == Access::ReadOnly) {
+        *error = QStringLiteral("数据表 %1 以只读方式打开").arg(table->path);
+        return nullptr;
+    }
+    if (table->position < 1 || table->position > table->count) {
+        *error = QStringLiteral("没有当前记录");
+        return nullptr;
+    }
+    table->invalidateCursor();
+    return table;
+}
+
+bool RecordStore::write(int field, const QVariant& value)
+{
+    return modify({{field, value}});
+}
+
+bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
+{
+    Table* table = writableRow(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (values.empty())
+        return true;
+    QByteArray sql = "UPDATE tb_records SET ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int field = values[i].first;
+        if (field < 1 || field > table->layout.fields.size())
+            return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+        sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
+    }
+    sql += " WHERE pos = ?" + QByteArray::number(values.size() + 1);
+    // A single field is written often (postings, stamps): keep its statement.
+    Statement local;
+    Statement* stmt = &local;
+    if (values.size() == 1) {
+        stmt = &table->writeStatements[values.front().first];
+        if (!stmt->isValid() && !stmt->prepare(table->db, sql))
+            return fail(lastMessage(table->db));
+        stmt->reset();
+    } else if (!local.prepare(table->db, sql)) {
+        return fail(lastMessage(table->db));
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const FieldDef& def = table->layout.fields.at(values[i].first - 1);
+        if (!bindValue(stmt->get(), int(i + 1), def, values[i].second))
+            return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
+    }
+    sqlite3_bind_int(stmt->get(), int(values.size() + 1), table->position);
+    if (!stmt->run())
+        return fail(lastMessage(table->db));
+    return true;
+}
+
+bool RecordStore::appendMemo(int field, const QStringList& texts)
+{
+    Table* table = writableRow(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (field < 1 || field > table->layout.fields.size() ||
+        table->layout.fields.at(field - 1).type != FieldType::Memo)
+        return fail(QStringLiteral("字段号 %1 不是备注字段").arg(field));
+    const QByteArray column = table->layout.column(field);
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET " + column + " = coalesce(" + column +
+                                     ", '') || ?1 WHERE pos = ?2"))
+        return fail(lastMessage(table->db));
+    bindText(stmt.get(), 1, texts.join(QString()));
+    sqlite3_bind_int(stmt.get(), 2, table->position);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+bool RecordStore::addRecord(const QVector<QVariant>& values)
+{
+    Table* table = currentTable();
+    return table && insertRecord(table->count + 1, values);
+}
+
+bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->access == Access::ReadOnly)
+        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    if (before < 1 || before > table->count + 1)
+        return fail(QStringLiteral("记录号 %1 超出范围").arg(before));
+    if (values.size() > table->layout.fields.size())
+        return fail(QStringLiteral("值的个数多于字段数"));
+    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray params = "?1, 0";
+    for (int i = 0; i < values.size(); ++i) {
+        sql += ", " + table->layout.column(i + 1);
+        params += ", ?" + QByteArray::number(i + 2);
+    }
+    sql += ") VALUES (" + params + ")";
+    table->invalidateCursor();
+    Statement stmt;
+    if (!stmt.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    for (int i = 0; i < values.size(); ++i) {
+        if (!bindValue(stmt.get(), i + 2, table->layout.fields.at(i), values.at(i)))
+            return fail(
+                QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(i).name));
+    }
+    sqlite3_bind_int(stmt.get(), 1, before);
+
+    if (!begin())
+        return false;
+    // Records from `before` on move one down; negating first keeps every position unique
+    // while they move.
+    const bool shifted = before > table->count ||
+                         (exec(table->db, "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= " +
+                                              QByteArray::number(before)) &&
+                          exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0"));
+    if (!shifted || !stmt.run()) {
+        const QString message = lastMessage(table->db);
+        rollback();
+        return fail(message);
+    }
+    if (!commit())
+        return false;
+    table->count += 1;
+    table->position = before;
+    return true;
+}
+
+bool RecordStore::deleteRecord()
+{
+    Table* table = writableRow(currentTable(), &m_error);
+    if (!table)
+        return false;
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos = ?1"))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int(stmt.get(), 1, table->position);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+bool RecordStore::purge()
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->access == Access::ReadOnly)
+        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    table->invalidateCursor();
+    std::vector<int> marked;
+    {
+        Statement stmt;
+        if (!stmt.prepare(table->db, "SELECT pos FROM tb_records WHERE del <> 0 ORDER BY pos"))
+            return fail(lastMessage(table->db));
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            marked.push_back(sqlite3_column_int(stmt.get(), 0));
+        if (rc != SQLITE_DONE)
+            return fail(lastMessage(table->db));
+    }
+    if (marked.empty())
+        return true;
+    if (!begin())
+        return false;
+    // The records between two marked ones move up by the number of marked records before
+    // them; negated while they move so that no two share a position.
+    bool ok = exec(table->db, "DELETE FROM tb_records WHERE del <> 0");
+    for (size_t i = 0; ok && i < marked.size(); ++i) {
+        QByteArray sql = "UPDATE tb_records SET pos = -(pos - " +
+                         QByteArray::number(qint64(i + 1)) + ") WHERE pos > " +
+                         QByteArray::number(marked[i]);
+        if (i + 1 < marked.size())
+            sql += " AND pos < " + QByteArray::number(marked[i + 1]);
+        ok = exec(table->db, sql);
+    }
+    ok = ok && exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0");
+    if (!ok) {
+        const QString message = lastMessage(table->db);
+        rollback();
+        return fail(message);
+    }
+    if (!commit())
+        return false;
+    table->count -= int(marked.size());
+    table->position = std::min(table->position, table->count + 1);
+    return true;
+}
+
+std::vector<int> RecordStore::matching(const Condition& condition) const
+{
+    std::vector<int> positions;
+    Table* table = m_current;
+    if (!table)
+        return positions;
+    const int saved = table->position;
+    positions.reserve(size_t(table->count));
+    for (int record = 1; record <= table->count; ++record) {
+        table->position = record;
+        if (isDeleted())
+            continue;
+        if (!condition || condition(*this))
+            positions.push_back(record);
+    }
+    table->position = saved;
+    return positions;
+}
+
+bool RecordStore::copyRecords(const QString& target, const Condition& condition,
+                              const QStringList& fieldNames, const std::optional<QString>& password)
+{
+    if (!currentTable())
+        return false;
+    return copyInOrder(target, matching(condition), fieldNames, password);
+}
+
+bool RecordStore::copyStructure(const QString& target, const std::optional<QString>& password)
+{
+    if (!currentTable())
+        return false;
+    return copyInOrder(target, {}, {}, password);
+}
+
+bool RecordStore::sort(const QString& target, const QString& keyField, const Condition& condition,
+                       const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const int field = fieldNumber(keyField);
+    if (field == 0)
+        return fail(QStringLiteral("没有字段 %1").arg(keyField));
+    std::vector<int> positions = matching(condition);
+    const int saved = table->position;
+    const FieldType type = fieldType(field);
+    if (isTextType(type)) {
+        // Texts sort by their GBK bytes, the order officers know from their other tools.
+        std::vector<QByteArray> keys(size_t(table->count) + 1);
+        for (int record : positions) {
+            table->position = record;
+            keys[size_t(record)] = gbk::encode(text(field));
+        }
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    } else {
+        std::vector<double> keys(size_t(table->count) + 1);
+        for (int record : positions) {
+            table->position = record;
+            keys[size_t(record)] = type == FieldType::DateTime
+                                       ? double(dateEpoch().secsTo(dateTime(field)))
+                                       : number(field);
+        }
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    }
+    table->position = saved;
+    return copyInOrder(target, positions, {}, password);
+}
+
+bool RecordStore::sort(const QString& target, const NumericKey& key, const Condition& condition,
+                       const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (!key)
+        return fail(QStringLiteral("没有排序关键字"));
+    std::vector<int> positions = matching(condition);
+    const int saved = table->position;
+    std::vector<double> keys(size_t(table->count) + 1);
+    for (int record : positions) {
+        table->position = record;
+        keys[size_t(record)] = key(*this);
+    }
+    table->position = saved;
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return copyInOrder(target, positions, {}, password);
+}
+
+bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& positions,
+                              const QStringList& fieldNames, const std::optional<QString>& password)
+{
+    Table* table = m_current;
+    if (table->depth > 0)
+        return fail(QStringLiteral("事务进行中不能复制数据表"));
+    for (const auto& open : m_tables) {
+        if (QFileInfo(open->path) == QFileInfo(target))
+            return fail(QStringLiteral("数据表 %1 正在使用，不能覆盖").arg(target));
+    }
+    // The target's fields: the named ones in the order named (names the table lacks are left
+    // out), or all of them.
+    QVector<int> sources;
+    if (fieldNames.isEmpty()) {
+        for (int field = 1; field <= table->layout.fields.size(); ++field)
+            sources.push_back(field);
+    } else {
+        for (const QString& name : fieldNames) {
+            const int field = table->layout.fieldNumber(name);
+            if (field > 0 && !sources.contains(field))
+                sources.push_back(field);
+        }
+        if (sources.isEmpty())
+            return fail(QStringLiteral("数据表中没有要复制的字段"));
+    }
+    QVector<FieldDef> targetFields;
+    QByteArray sourceColumns;
+    for (int field : sources) {
+        targetFields.push_back(table->layout.fields.at(field - 1));
+        sourceColumns += ", r." + table->layout.column(field);
+    }
+    TableLayout targetLayout = TableLayout::forFields(targetFields);
+
+    table->invalidateCursor();
+    const QDateTime now = m_clock ? m_clock->now() : SystemClock().now();
+    QString error;
+    const bool copied = copyRowsInto(
+        table->db, target, password.value_or(table->password), targetLayout, now,
+        [&](sqlite3* db, QString* why) {
+            if (positions.empty())
+                return true;
+            const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
+                                      targetLayout.columnList() + ") SELECT 0" + sourceColumns;
+            if (positions.size() == size_t(table->count))
+                return exec(db, insert + " FROM main.tb_records AS r ORDER BY r.pos", why);
+            if (!exec(db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)",
+                      why))
+                return false;
+            Statement add;
+            bool ok = add.prepare(db, "INSERT INTO temp.copy_order (src) VALUES (?1)");
+            for (size_t i = 0; ok && i < positions.size(); ++i) {
+                add.reset();
+                sqlite3_bind_int(add.get(), 1, positions[i]);
+                ok = add.run();
+            }
+            add.finalize();
+            ok = ok && exec(db,
+                            insert + " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
+                                     "ON r.pos = o.src ORDER BY o.seq",
+                            why);
+            if (!ok && why->isEmpty())
+                *why = lastMessage(db);
+            exec(db, "DROP TABLE IF EXISTS temp.copy_order");
+            return ok;
+        },
+        &error);
+    return copied || fail(error);
+}
+
+bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->access == Access::ReadOnly)
+        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    Table* source = nullptr;
+    for (const auto& open : m_tables) {
+        if (open->alias.compare(sourceAlias, Qt::CaseInsensitive) == 0)
+            source = open.get();
+    }
+    if (!source || source == table)
+        return fail(QStringLiteral("没有别名为 %1 的源数据表").arg(sourceAlias));
+
+    m_current = source;
+    const std::vector<int> positions = matching(condition);
+    m_current = table;
+
+    // Fields are matched by name; target fields the source lacks stay blank.
+    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray params = "?1, 0";
+    QVector<QPair<int, int>> pairs; // target field, source field
+    for (int field = 1; field <= table->layout.fields.size(); ++field) {
+        const int from = source->layout.fieldNumber(table->layout.fields.at(field - 1).name);
+        if (from == 0)
+            continue;
+        pairs.push_back({field, from});
+        sql += ", " + table->layout.column(field);
+        params += ", ?" + QByteArray::number(pairs.size() + 1);
+    }
+    sql += ") VALUES (" + params + ")";
+    table->invalidateCursor();
+    source->invalidateCursor();
+    Statement insert;
+    if (!insert.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    if (!begin())
+        return false;
+    const int savedSource = source->position;
+    int next = table->count;
+    for (int record : positions) {
+        source->position = record;
+        if (!source->ensureRow()) {
+            rollback();
+            return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
+        }
+        insert.reset();
+        sqlite3_bind_int(insert.get(), 1, ++next);
+        for (int i = 0; i < pairs.size(); ++i) {
+            const FieldDef& from = source->layout.fields.at(pairs[i].second - 1);
+            const QVariant value =
+                columnValue(source->cursor.get(), Table::cursorColumn(pairs[i].second), from.type);
+            const FieldDef& to = table->layout.fields.at(pairs[i].first - 1);
+            // A value the target type cannot take (a date into a number field) stays blank.
+            if (!bindValue(insert.get(), i + 2, to, value))
+                sqlite3_bind_null(insert.get(), i + 2);
+        }
+        if (!insert.run()) {
+            const QString message = lastMessage(table->db);
+            rollback();
+            return fail(message);
+        }
+    }
+    source->position = savedSource;
+    source->invalidateCursor();
+    if (!commit())
+        return false;
+    table->count = next;
+    return true;
+}
+
+bool RecordStore::setPassword(const QString& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->depth > 0)
+        return fail(QStringLiteral("事务进行中不能修改密码"));
+    if (table->access == Access::ReadOnly)
+        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    table->invalidateCursor();
+    table->writeStatements.clear();
+    // The table is written anew under the new key beside the old file, then put in its place.
+    const QString rekeyed = table->path + QStringLiteral(".rekey");
+    QString error;
+    if (!exportTableFile(table->db, rekeyed, password, &error))
+        return fail(error);
+    const int saved = table->position;
+    table->closeConnection();
+    const bool replaced = replaceFile(rekeyed, table->path, &error);
+    if (replaced)
+        table->password = password;
+    QString reopenError;
+    table->db = openConnection(table->path, table->password, &reopenError);
+    if (!table->db || !table->reloadState(&reopenError))
+        return fail(QStringLiteral("无法重新打开数据表 %1：%2").arg(table->path, reopenError));
+    if (!replaced)
+        return fail(error);
+    table->position = std::min(saved, table->count + 1);
+    return true;
+}
+
+bool RecordStore::isEncrypted(const QString& path)
+{
+    return fileIsEncryptedTable(path);
+}
+
+QDateTime RecordStore::creationTime() const
+{
+    return m_current ? m_current->layout.created : QDateTime();
+}
+
+bool RecordStore::renameField(int field, const QString& newName)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (field < 1 || field > table->layout.fields.size())
+        return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+    QVector<FieldDef> renamed = table->layout.fields;
+    renamed[field - 1].name = newName;
+    QString error;
+    if (!TableLayout::validate(renamed, &error))
+        return fail(error);
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_fields SET name = ?1 WHERE num = ?2"))
+        return fail(lastMessage(table->db));
+    bindText(stmt.get(), 1, newName);
+    sqlite3_bind_int(stmt.get(), 2, field);
+    if (!stmt.run())
+        return fail(lastMessage(table->db));
+    table->layout.rename(field, newName);
+    return true;
+}
+
+bool RecordStore::renameField(const QString& oldName, const QString& newName)
+{
+    const int field = fieldNumber(oldName);
+    if (field == 0)
+        return fail(QStringLiteral("没有字段 %1").arg(oldName));
+    return renameField(field, newName);
+}
+
+bool RecordStore::begin()
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    table->invalidateCursor();
+    const QByteArray sql = table->depth == 0
+                               ? QByteArray("BEGIN IMMEDIATE")
+                               : "SAVEPOINT nested_" + QByteArray::number(table->depth);
+    if (!exec(table->db, sql))
+        return fail(lastMessage(table->db));
+    table->depth += 1;
+    return true;
+}
+
+bool RecordStore::commit()
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->depth == 0)
+        return fail(QStringLiteral("没有进行中的事务"));
+    table->invalidateCursor();
+    const QByteArray sql = table->depth == 1
+                               ? QByteArray("COMMIT")
+                               : "RELEASE nested_" + QByteArray::number(table->depth - 1);
+    if (!exec(table->db, sql)) {
+        const QString message = lastMessage(table->db);
+        rollback();
+        return fail(message);
+    }
+    table->depth -= 1;
+    return true;
+}
+
+bool RecordStore::rollback()
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->depth == 0)
+        return fail(QStringLiteral("没有进行中的事务"));
+    table->invalidateCursor();
+    bool ok;
+    if (table->depth == 1) {
+        ok = exec(table->db, "ROLLBACK");
+    } else {
+        const QByteArray name = "nested_" + QByteArray::number(table->depth - 1);
+        ok = exec(table->db, "ROLLBACK TO " + name) && exec(table->db, "RELEASE " + name);
+    }
+    table->depth -= 1;
+    // Counts and field names may have changed inside the transaction.
+    QString error;
+    if (!table->reloadState(&error) || !ok)
+        return fail(error.isEmpty() ? lastMessage(table->db) : error);
+    table->position = std::min(table->position, table->count + 1);
+    return true;
+}

@@ -1,0 +1,150 @@
+#include "data/sqlite_util.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace sqlite_util {
+
+bool Statement::prepare(sqlite3* db, const QByteArray& sql)
+{
+    finalize();
+    return sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr) == SQLITE_OK;
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+bool Statement::run()
+{
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    const bool done = rc == SQLITE_DONE;
+    if (!done)
+        sqlite3_reset(m_stmt); // keeps the error text on the connection
+    return done;
+}
+
+void Statement::finalize()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool exec(sqlite3* db, const QByteArray& sql, QString* error)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK && error)
+        *error = message ? QString::fromUtf8(message) : lastMessage(db);
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+QString lastMessage(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString columnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString();
+}
+
+QByteArray columnBytes(sqlite3_stmt* stmt, int column)
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return data ? QByteArray(data, sqlite3_column_bytes(stmt, column)) : QByteArray();
+}
+
+bool bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+sqlite3* openConnection(const QString& path, const QString& password, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        *error = QStringLiteral("文件不存在");
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    // Even a table opened for reading gets a writable connection: copies and sorts attach their
+    // new files to it, and an attached file takes the connection's flags. The file exists (checked
+    // above), so CREATE only matters to those attached files; read-only access is enforced by the
+    // store itself.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        *error = db ? lastMessage(db) : QStringLiteral("无法打开文件");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 3000);
+    if (!password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+    }
+    // Reading the schema is the first use of the key: a wrong key or a foreign file fails here.
+    // A hot journal left by an interrupted write is rolled back by this first read as well.
+    sqlite3_stmt* stmt = nullptr;
+    int pages = 0;
+    int pageSize = 0;
+    bool readable = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt,
+                                       nullptr) == SQLITE_OK &&
+                    sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    if (readable) {
+        readable = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr) == SQLITE_OK &&
+                   sqlite3_step(stmt) == SQLITE_ROW;
+        pages = readable ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        readable = readable &&
+                   sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+                   sqlite3_step(stmt) == SQLITE_ROW;
+        pageSize = readable ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+    }
+    if (!readable) {
+        const int code = sqlite3_errcode(db);
+        *error = code == SQLITE_NOTADB
+                     ? QStringLiteral("密码不对，或者文件不是数据表")
+                     : QStringLiteral("文件已损坏或无法读取（%1）").arg(lastMessage(db));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    if (QFileInfo(path).size() < qint64(pages) * pageSize) {
+        *error = QStringLiteral("文件不完整，可能已被截断");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    exec(db, "PRAGMA cell_size_check = ON");
+    return db;
+}
+
+bool readCount(sqlite3* db, int* count, QString* error)
+{
+    Statement stmt;
+    if (!stmt.prepare(db, "SELECT coalesce(max(pos), 0), coalesce(min(pos), 1) FROM tb_records") ||
+        sqlite3_step(stmt.get()) != SQLITE_ROW) {
+        *error = lastMessage(db);
+        return false;
+    }
+    *count = sqlite3_column_int(stmt.get(), 0);
+    if (sqlite3_column_int(stmt.get(), 1) != 1 && *count != 0) {
+        *error = QStringLiteral("记录编号不连续，文件已损坏");
+        return false;
+    }
+    return true;
+}
+
+} // namespace sqlite_util

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/record_store.h"
+#include "data/sqlite_util.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <functional>
+
+// The layout of a table file. Each table is one SQLCipher database holding
+//   tb_meta(key, value)                 format name, version and creation time
+//   tb_fields(num, name, type, maxlen, col)  the field definitions in field order
+//   tb_records(pos INTEGER PRIMARY KEY, del, c…)  one row per record; pos is the record number
+// Field names live only in tb_fields: the record columns have fixed internal names ("c7"), so
+// renaming a field never touches the records and no field name ever becomes query text.
+struct TableLayout
+{
+    QVector<FieldDef> fields;
+    QVector<QByteArray> columns; // internal column of each field, in field order
+    QHash<QString, int> numbers; // lower-cased name → field number
+    QDateTime created;
+
+    static bool validate(const QVector<FieldDef>& fields, QString* error);
+    // Field definitions normalised (a text's length 0 becomes 20) over columns c1…cn.
+    static TableLayout forFields(const QVector<FieldDef>& fields);
+    bool load(sqlite3* db, QString* error);
+
+    QByteArray column(int field) const { return columns.at(field - 1); }
+    QByteArray columnList() const; // "c1, c2, …" in field order
+    int fieldNumber(const QString& name) const { return numbers.value(name.toLower(), 0); }
+    void rename(int field, const QString& name);
+    // Creates the three tables in schema ("main" or an attached name) and records the fields.
+    bool writeSchema(sqlite3* db, const QByteArray& schema, const QDateTime& created,
+                     QString* error) const;
+};
+
+// Creates an empty table file at path: written under a temporary name, renamed into place.
+bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const QString& password,
+                     const QDateTime& created, QString* error);
+
+// Makes a new table file at target with layout, filled by fill() over db with the new file
+// attached as "copy_target"; written under a temporary name and renamed into place on success.
+bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
+                  const TableLayout& layout, const QDateTime& created,
+                  const std::function<bool(sqlite3*, QString*)>& fill, QString* error);
+
+// Writes the whole database of db, keyed with password (empty: none), to the file at target.
+bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error);
+
+// Replaces target with source in one step.
+bool replaceFile(const QString& source, const QString& target, QString* error);
+
+// True when the file is a table protected by a password: neither a plain table nor a file in
+// the backup cipher's form.
+bool fileIsEncryptedTable(const QString& path);

@@ -1,0 +1,446 @@
+#include "data/record_store.h"
+#include "platform/clock.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("7654321");
+
+QVector<FieldDef> sampleFields()
+{
+    return {
+        {QStringLiteral("名"), FieldType::Text, 6},
+        {QStringLiteral("金"), FieldType::Double, 0},
+        {QStringLiteral("借"), FieldType::DateTime, 0},
+        {QStringLiteral("科"), FieldType::Int64, 0},
+        {QStringLiteral("利率"), FieldType::Float, 0},
+        {QStringLiteral("jl"), FieldType::Int, 0},
+        {QStringLiteral("备"), FieldType::Memo, 0},
+        {QStringLiteral("相片"), FieldType::Bytes, 0},
+        {QStringLiteral("打印"), FieldType::Short, 0},
+        {QStringLiteral("ok"), FieldType::Bool, 0},
+        {QStringLiteral("by"), FieldType::Byte, 0},
+        {QStringLiteral("址"), FieldType::Text, 0},
+    };
+}
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Names of the records of the current table, in record order.
+QStringList names(RecordStore& store)
+{
+    QStringList result;
+    for (store.first(); !store.isAfterLast(); store.skip())
+        result << store.text(1);
+    return result;
+}
+
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FixedClock m_clock{at(2012, 3, 5, 9, 30)};
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A table of five loans named 甲乙丙丁戊 with balances 50, 40, 30, 20, 10.
+    void makeFive(RecordStore& store, const QString& file, const QString& password = kPassword)
+    {
+        QVERIFY2(store.create(path(file), sampleFields(), password), qPrintable(store.lastError()));
+        QVERIFY(store.open(path(file), QStringLiteral("t"), password));
+        const QString names = QStringLiteral("甲乙丙丁戊");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(store.addRecord({QString(names.at(i)), 50.0 - 10 * i}));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void valuesRoundTripByType()
+    {
+        RecordStore store(&m_clock);
+        QVERIFY(store.create(path(QStringLiteral("types.qmv")), sampleFields(), kPassword));
+        QVERIFY(store.open(path(QStringLiteral("types.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(store.recordCount(), 0);
+        QVERIFY(store.isAfterLast());
+        QCOMPARE(store.creationTime(), m_clock.now());
+
+        const QByteArray photo("\x00\xff\x10jpeg", 7);
+        QVERIFY(store.addRecord({QStringLiteral("张三丰ab"), 1234.56, at(2012, 3, 5, 8, 0, 5),
+                                 qint64(101001000123), 5.1, 9.99, QStringLiteral("原贷金额：5元"),
+                                 photo, 40000, true, 300}));
+        QCOMPARE(store.recordNumber(), 1);
+        // Texts are cut to the field's length in GBK bytes, never inside a character.
+        QCOMPARE(store.text(1), QStringLiteral("张三丰"));
+        QCOMPARE(store.number(2), 1234.56);
+        QCOMPARE(store.dateTime(3), at(2012, 3, 5, 8, 0, 5));
+        QCOMPARE(store.integer(4), qint64(101001000123));
+        QCOMPARE(store.read(5).metaType().id(), int(QMetaType::Float));
+        QCOMPARE(store.read(5).toFloat(), 5.1f);
+        QCOMPARE(store.integer(6), qint64(9)); // a real becomes whole by truncation
+        QCOMPARE(store.text(7), QStringLiteral("原贷金额：5元"));
+        QCOMPARE(store.bytes(8), photo);
+        QCOMPARE(store.integer(9), qint64(32767)); // clamped to a short
+        QCOMPARE(store.read(10).toBool(), true);
+        QCOMPARE(store.integer(11), qint64(255));
+
+        // A blank record reads each type's blank value; a never-set date is 1899-12-30.
+        QVERIFY(store.addBlankRecord());
+        QCOMPARE(store.recordNumber(), 2);
+        QCOMPARE(store.text(1), QString());
+        QCOMPARE(store.number(2), 0.0);
+        QCOMPARE(store.dateTime(3), at(1899, 12, 30));
+        QCOMPARE(store.read(3).toDateTime(), at(1899, 12, 30));
+        QCOMPARE(store.text(12), QString());
+
+        // Dates before the never-set date still hold: the empty date is 1 January of year 100.
+        QVERIFY(store.write(3, at(100, 1, 1)));
+        QCOMPARE(store.dateTime(3), at(100, 1, 1));
+        QVERIFY(!store.write(3, QStringLiteral("2012-3-5"))); // texts go through the converters
+        QVERIFY(!store.lastError().isEmpty());
+
+        // By name, regardless of case; writing a 20-byte text field keeps 20 bytes.
+        QVERIFY(store.write(QStringLiteral("OK"), false));
+        QCOMPARE(store.read(QStringLiteral("ok")).toBool(), false);
+        QVERIFY(store.write(12, QStringLiteral("一二三四五六七八九十十一")));
+        QCOMPARE(store.text(12), QStringLiteral("一二三四五六七八九十"));
+
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("types.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(store.recordCount(), 2);
+        QCOMPARE(store.text(1), QStringLiteral("张三丰"));
+        QCOMPARE(store.fieldCount(), 12);
+        QCOMPARE(store.fieldType(8), FieldType::Bytes);
+        QCOMPARE(store.fieldDef(12).maxLength, 20); // a text without a length holds 20 bytes
+        QCOMPARE(store.fieldNumber(QStringLiteral("JL")), 6);
+        QCOMPARE(store.fieldNumber(QStringLiteral("无")), 0);
+    }
+
+    void navigation()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("nav.qmv"));
+        QVERIFY(store.goTo(3));
+        QCOMPARE(store.text(1), QStringLiteral("丙"));
+        QVERIFY(store.skip(-1));
+        QCOMPARE(store.text(1), QStringLiteral("乙"));
+        store.skip(-5);
+        QVERIFY(store.isBeforeFirst());
+        QCOMPARE(store.text(1), QString()); // nothing to read outside the records
+        store.skip(100);
+        QVERIFY(store.isAfterLast());
+        QCOMPARE(store.recordNumber(), 6);
+        QVERIFY(!store.goTo(6));
+        QVERIFY(!store.goTo(0));
+        QVERIFY(store.goTo(5));
+        QVERIFY(!store.isAfterLast());
+        QCOMPARE(names(store), QStringLiteral("甲,乙,丙,丁,戊").split(QLatin1Char(',')));
+    }
+
+    void changesKeepOtherFieldsAndPositions()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("change.qmv"));
+        QVERIFY(store.goTo(2));
+        QVERIFY(store.modify({{2, 41.5}, {6, 7}}));
+        QCOMPARE(store.text(1), QStringLiteral("乙"));
+        QCOMPARE(store.number(2), 41.5);
+        QCOMPARE(store.integer(6), qint64(7));
+        QVERIFY(store.appendMemo(7, {QStringLiteral("一"), QStringLiteral("二\r\n")}));
+        QVERIFY(store.appendMemo(7, {QStringLiteral("三")}));
+        QCOMPARE(store.text(7), QStringLiteral("一二\r\n三"));
+        QVERIFY(!store.appendMemo(1, {QStringLiteral("x")})); // not a memo field
+
+        QVERIFY(store.insertRecord(2, {QStringLiteral("新")}));
+        QCOMPARE(store.recordNumber(), 2);
+        QCOMPARE(names(store), QStringLiteral("甲,新,乙,丙,丁,戊").split(QLatin1Char(',')));
+        QVERIFY(store.goTo(3));
+        QCOMPARE(store.number(2), 41.5); // the moved record kept its values
+
+        QVERIFY(store.goTo(1));
+        QVERIFY(store.deleteRecord());
+        QVERIFY(store.goTo(4));
+        QVERIFY(store.deleteRecord());
+        QVERIFY(store.isDeleted());
+        QCOMPARE(store.recordCount(), 6); // marked, still there until purged
+        QVERIFY(store.purge());
+        QCOMPARE(store.recordCount(), 4);
+        QCOMPARE(names(store), QStringLiteral("新,乙,丁,戊").split(QLatin1Char(',')));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("change.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("新,乙,丁,戊").split(QLatin1Char(',')));
+    }
+
+    void transactionsCommitOrRollBackTogether()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("tx.qmv"));
+        QVERIFY(store.goTo(1));
+        {
+            Transaction tx(store);
+            QVERIFY(tx.isOpen());
+            QVERIFY(store.write(2, 1.0));
+            QVERIFY(store.addRecord({QStringLiteral("己")}));
+            QVERIFY(store.begin()); // nested
+            QVERIFY(store.renameField(1, QStringLiteral("客户名称")));
+            QVERIFY(store.commit());
+        } // no commit: everything goes back
+        QCOMPARE(store.recordCount(), 5);
+        QCOMPARE(store.fieldName(1), QStringLiteral("名"));
+        QVERIFY(store.goTo(1));
+        QCOMPARE(store.number(2), 50.0);
+
+        QVERIFY(store.begin());
+        QVERIFY(store.write(2, 2.0));
+        QVERIFY(store.begin());
+        QVERIFY(store.write(2, 3.0));
+        QVERIFY(store.rollback()); // only the inner change goes
+        QVERIFY(store.commit());
+        QVERIFY(!store.commit());
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("tx.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(store.number(2), 2.0);
+    }
+
+    void fieldDefinitionsAreChecked_data()
+    {
+        QTest::addColumn<QVector<FieldDef>>("fields");
+        QTest::newRow("names equal regardless of case") << QVector<FieldDef>{
+            {QStringLiteral("Ab"), FieldType::Int, 0}, {QStringLiteral("aB"), FieldType::Text, 0}};
+        QTest::newRow("name longer than 16 GBK bytes")
+            << QVector<FieldDef>{{QStringLiteral("一二三四五六七八九"), FieldType::Int, 0}};
+        QTest::newRow("empty name") << QVector<FieldDef>{{QString(), FieldType::Int, 0}};
+        QTest::newRow("unknown type code")
+            << QVector<FieldDef>{{QStringLiteral("a"), FieldType(9), 0}};
+        QTest::newRow("text longer than 1024")
+            << QVector<FieldDef>{{QStringLiteral("a"), FieldType::Text, 1025}};
+        QTest::newRow("no fields") << QVector<FieldDef>{};
+    }
+
+    void fieldDefinitionsAreChecked()
+    {
+        QFETCH(QVector<FieldDef>, fields);
+        RecordStore store(&m_clock);
+        QVERIFY(!store.create(path(QStringLiteral("bad.qmv")), fields));
+        QVERIFY(!store.lastError().isEmpty());
+        QVERIFY(!QFile::exists(path(QStringLiteral("bad.qmv"))));
+    }
+
+    void renameField()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("rename.qmv"));
+        QVERIFY(store.renameField(QStringLiteral("金"), QStringLiteral("借款金额")));
+        QVERIFY(!store.renameField(QStringLiteral("名"), QStringLiteral("借款金额")));
+        QVERIFY(!store.renameField(QStringLiteral("没有"), QStringLiteral("x")));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("rename.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(store.number(QStringLiteral("借款金额")), 50.0);
+        QCOMPARE(store.fieldNumber(QStringLiteral("金")), 0);
+    }
+
+    void copySortAndAppend()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("src.qmv"));
+        QVERIFY(store.goTo(3));
+        QVERIFY(store.deleteRecord()); // 丙 is marked and left out of every copy
+
+        const Condition atLeast20 = [](const RecordStore& s) { return s.number(2) >= 20; };
+        QVERIFY2(
+            store.copyRecords(path(QStringLiteral("copy.qmv")), atLeast20,
+                              {QStringLiteral("金"), QStringLiteral("名"), QStringLiteral("无此")},
+                              QString()),
+            qPrintable(store.lastError()));
+        QCOMPARE(store.recordNumber(), 3); // the source keeps its position
+        QVERIFY(!RecordStore::isEncrypted(path(QStringLiteral("copy.qmv"))));
+        QVERIFY(store.open(path(QStringLiteral("copy.qmv")), QStringLiteral("copy")));
+        QCOMPARE(store.fieldCount(), 2);
+        QCOMPARE(store.fieldName(1), QStringLiteral("金"));
+        QStringList copied;
+        for (store.first(); !store.isAfterLast(); store.skip())
+            copied << store.text(2);
+        QCOMPARE(copied, QStringLiteral("甲,乙,丁").split(QLatin1Char(',')));
+        QCOMPARE(store.creationTime(), m_clock.now());
+
+        // Sorting by a text key follows GBK order (甲 before 乙 before 丁 …); by a computed key
+        // ascending, equal keys keeping their order.
+        QVERIFY(store.setCurrent(QStringLiteral("t")));
+        QVERIFY(store.sort(path(QStringLiteral("byname.qmv")), QStringLiteral("名")));
+        QVERIFY(RecordStore::isEncrypted(path(QStringLiteral("byname.qmv"))));
+        QVERIFY(store.sort(path(QStringLiteral("bykey.qmv")), NumericKey([](const RecordStore& s) {
+                               return s.number(2) > 25 ? 1 : 0;
+                           }),
+                           [](const RecordStore& s) { return s.text(1) != QStringLiteral("甲"); }));
+        QVERIFY(store.open(path(QStringLiteral("byname.qmv")), QStringLiteral("n"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("丁,甲,戊,乙").split(QLatin1Char(',')));
+        QVERIFY(store.open(path(QStringLiteral("bykey.qmv")), QStringLiteral("k"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("丁,戊,乙").split(QLatin1Char(',')));
+
+        // Append matches fields by name; fields the source lacks stay blank.
+        QVERIFY(store.setCurrent(QStringLiteral("copy")));
+        QVERIFY(store.append(QStringLiteral("t"), [](const RecordStore& s) {
+            return s.text(1) == QStringLiteral("戊");
+        }));
+        QCOMPARE(store.recordCount(), 4);
+        QVERIFY(store.goTo(4));
+        QCOMPARE(store.text(QStringLiteral("名")), QStringLiteral("戊"));
+        QCOMPARE(store.number(QStringLiteral("金")), 10.0);
+        QVERIFY(!store.append(QStringLiteral("nosuch")));
+
+        QVERIFY(store.setCurrent(QStringLiteral("t")));
+        QVERIFY(store.copyStructure(path(QStringLiteral("empty.qmv"))));
+        QVERIFY(store.open(path(QStringLiteral("empty.qmv")), QStringLiteral("e"), kPassword));
+        QCOMPARE(store.recordCount(), 0);
+        QCOMPARE(store.fieldCount(), 12);
+
+        // An open table is never overwritten by a copy.
+        QVERIFY(store.setCurrent(QStringLiteral("t")));
+        QVERIFY(!store.copyRecords(path(QStringLiteral("copy.qmv"))));
+    }
+
+    void passwords()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("pw.qmv"));
+        store.closeAll();
+        const QString file = path(QStringLiteral("pw.qmv"));
+        QVERIFY(RecordStore::isEncrypted(file));
+        const QByteArray before = fileHash(file);
+        QVERIFY(!store.open(file, QStringLiteral("t"), QStringLiteral("1234567")));
+        QVERIFY(!store.open(file, QStringLiteral("t")));
+        QVERIFY(!store.lastError().isEmpty());
+        QCOMPARE(fileHash(file), before);
+
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        QVERIFY(store.goTo(4));
+        QVERIFY(store.setPassword(QString()));
+        QCOMPARE(store.recordNumber(), 4);
+        QCOMPARE(store.text(1), QStringLiteral("丁"));
+        QVERIFY(!RecordStore::isEncrypted(file));
+        QVERIFY(store.setPassword(QStringLiteral("0000001")));
+        store.closeAll();
+        QVERIFY(RecordStore::isEncrypted(file));
+        QVERIFY(!store.open(file, QStringLiteral("t"), kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), QStringLiteral("0000001")));
+        QCOMPARE(store.recordCount(), 5);
+        QCOMPARE(store.creationTime(), m_clock.now());
+    }
+
+    void aliasesAndCurrentTable()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("a1.qmv"));
+        QVERIFY(!store.open(path(QStringLiteral("a1.qmv")), QStringLiteral("T"), kPassword));
+        QVERIFY(store.open(path(QStringLiteral("a1.qmv")), QString(), kPassword));
+        QCOMPARE(store.current(), QStringLiteral("a1.qmv")); // no alias: the file name
+        QVERIFY(store.openReplacingCurrent(path(QStringLiteral("a1.qmv")), QStringLiteral("u"),
+                                           kPassword));
+        QCOMPARE(store.current(), QStringLiteral("u"));
+        QVERIFY(store.isOpen(QStringLiteral("t")));
+        store.close(QStringLiteral("u"));
+        QCOMPARE(store.current(), QString());
+        QVERIFY(!store.goTo(1));
+        QVERIFY(store.setCurrent(QStringLiteral("t")));
+        QCOMPARE(store.recordCount(), 5);
+        QVERIFY(!store.setCurrent(QStringLiteral("u")));
+    }
+
+    void badFilesAreRefusedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("random bytes") << QStringLiteral("random");
+        QTest::newRow("truncated") << QStringLiteral("truncated");
+        QTest::newRow("damaged page") << QStringLiteral("damaged");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+    }
+
+    void badFilesAreRefusedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString file = path(QStringLiteral("bad-%1.qmv").arg(kind));
+        {
+            RecordStore maker(&m_clock);
+            makeFive(maker, QStringLiteral("bad-%1.qmv").arg(kind));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(maker.addRecord({QStringLiteral("人"), double(i)}));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray whole = f.readAll();
+        if (kind == QLatin1String("missing")) {
+            f.remove();
+        } else if (kind == QLatin1String("random")) {
+            f.seek(0);
+            QByteArray noise(4096, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919) % 251);
+            f.write(noise);
+            f.resize(noise.size());
+        } else if (kind == QLatin1String("truncated")) {
+            f.resize(whole.size() / 2);
+        } else if (kind == QLatin1String("damaged")) {
+            f.seek(whole.size() - 2000);
+            f.write(QByteArray(100, 'x'));
+        } else {
+            f.resize(0);
+        }
+        f.close();
+        const QByteArray before = fileHash(file);
+
+        RecordStore store(&m_clock);
+        bool usable = store.open(file, QStringLiteral("t"), kPassword);
+        if (usable) {
+            // A damaged page may show only when it is read: the walk then stops with an error.
+            int read = 0;
+            for (store.first(); !store.isAfterLast(); store.skip())
+                read += store.text(1).isEmpty() ? 0 : 1;
+            usable = read == store.recordCount();
+        }
+        QVERIFY(!usable);
+        QVERIFY(!store.lastError().isEmpty() || kind == QLatin1String("damaged"));
+        store.closeAll();
+        QCOMPARE(fileHash(file), before);
+    }
+
+    void unwritablePlaces()
+    {
+        RecordStore store(&m_clock);
+        QFile plain(path(QStringLiteral("plainfile")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        // A path below a regular file can never be created, even by root.
+        QVERIFY(!store.create(path(QStringLiteral("plainfile/x.qmv")), sampleFields()));
+        QVERIFY(!store.lastError().isEmpty());
+        makeFive(store, QStringLiteral("w.qmv"));
+        QVERIFY(!store.copyRecords(path(QStringLiteral("plainfile/y.qmv"))));
+        QCOMPARE(store.recordCount(), 5);
+        QVERIFY(store.open(path(QStringLiteral("w.qmv")), QStringLiteral("ro"), kPassword,
+                           Access::ReadOnly));
+        QVERIFY(!store.write(1, QStringLiteral("x")));
+        QVERIFY(!store.addBlankRecord());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "test_record_store.moc"
