@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/data_dir.h"
+
+#include <QDate>
+
+// The dated snapshot folders of the data directory and the clean-up of scratch tables. Every file
+// operation here ignores failures: a snapshot that cannot be taken or filed must not keep the
+// officer from working.
+
+// "2012年3月5日": year, month and day without leading zeros.
+QString snapshotFolderName(const QDate& day);
+
+// The first start of a day copies the ledger and the journal into a folder named by the day, so
+// that the folder keeps the state at the beginning of that day. Does nothing without a ledger or
+// when the day's folder exists already.
+void takeDailySnapshot(const DataDir& dir, const QDate& today);
+
+// Makes the month folders "1" to "12" and moves the snapshot folders of earlier days of the
+// current month into the folder of their month. A folder whose name is taken in the month folder
+// stays where it is.
+void fileSnapshotFolders(const DataDir& dir, const QDate& today);
+
+// Deletes the scratch tables that lists, sorts, searches and the summary leave behind.
+void removeScratchFiles(const DataDir& dir);
