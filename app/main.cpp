@@ -1,10 +1,10 @@
+#include "app/startup_window.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
 #include "platform/ui/qt_prompts.h"
-#include "app/startup_window.h"
 
 #include <QApplication>
 

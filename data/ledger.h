@@ -12,7 +12,9 @@
 // records 2… are loans.
 namespace ledger {
 
-// Field numbers, named by the stored field names.
+// Field numbers, named by the stored field names. (Hidden from moc, whose parser does not take
+// identifiers outside ASCII.)
+#ifndef Q_MOC_RUN
 enum Field : int
 {
     名 = 1,   // customer name
@@ -62,6 +64,7 @@ enum Field : int
     第几期,   // paid-to date of a mortgage, as text
     提前还日, // early repayment date, as text
 };
+#endif
 
 constexpr int kFieldCount = 46;
 constexpr int kHeaderRecord = 1;

@@ -1,0 +1,145 @@
+// A writer in a child process is killed at varied points; every table it was writing must then
+// open and be whole: each transaction is there entirely or not at all.
+#include "data/record_store.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kOld = QStringLiteral("1111111");
+const QString kNew = QStringLiteral("2222222");
+
+QVector<FieldDef> fields()
+{
+    return {{QStringLiteral("n"), FieldType::Int, 0},
+            {QStringLiteral("a"), FieldType::Double, 0},
+            {QStringLiteral("b"), FieldType::Double, 0},
+            {QStringLiteral("名"), FieldType::Text, 20},
+            {QStringLiteral("备"), FieldType::Memo, 0}};
+}
+
+// Record 1 counts the records; every other record holds a = k, b = -k and a memo of k lines.
+// Each step keeps both rules inside one transaction, or in one operation of the store.
+[[noreturn]] void writeForever(const QString& dir, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    RecordStore store;
+    const QString path = dir + QStringLiteral("/t.qmv");
+    QString password = kOld;
+    if (!store.open(path, QStringLiteral("t"), password)) {
+        password = kNew;
+        if (!store.open(path, QStringLiteral("t"), password))
+            _exit(2);
+    }
+    for (int step = 1;; ++step) {
+        const int action = int(random.bounded(10));
+        if (action == 0) {
+            password = password == kOld ? kNew : kOld;
+            store.setPassword(password);
+            continue;
+        }
+        if (action == 1) {
+            store.copyRecords(dir + QStringLiteral("/copy.qmv"),
+                              [](const RecordStore& s) { return s.number(2) >= 0; });
+            continue;
+        }
+        Transaction tx(store);
+        const int count = store.recordCount();
+        if (action <= 4 && count > 1) {
+            store.goTo(2 + int(random.bounded(count - 1)));
+            store.modify({{2, double(step)}, {3, -double(step)}});
+            store.appendMemo(5, {QStringLiteral("行\r\n")});
+            store.write(5, QString());
+            QString memo;
+            for (int i = 0; i < step % 7; ++i)
+                memo += QStringLiteral("行\r\n");
+            store.modify({{2, double(step % 7)}, {3, -double(step % 7)}, {5, memo}});
+        } else if (action <= 7) {
+            QString memo;
+            for (int i = 0; i < step % 5; ++i)
+                memo += QStringLiteral("行\r\n");
+            store.insertRecord(
+                2 + int(random.bounded(count)),
+                {0, double(step % 5), -double(step % 5), QStringLiteral("人"), memo});
+        } else if (count > 2) {
+            store.goTo(2 + int(random.bounded(count - 1)));
+            store.deleteRecord();
+            store.purge();
+        }
+        store.goTo(1);
+        store.write(1, store.recordCount());
+        tx.commit();
+    }
+}
+
+} // namespace
+
+class TestCrashSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedWriterLeavesTablesWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.qmv"));
+        {
+            RecordStore store;
+            QVERIFY(store.create(path, fields(), kOld));
+            QVERIFY(store.open(path, QStringLiteral("t"), kOld));
+            QVERIFY(store.addRecord({1}));
+        }
+        QRandomGenerator random(20121213);
+        int changedRounds = 0;
+        QByteArray lastState;
+        for (int round = 0; round < 24; ++round) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0)
+                writeForever(dir.path(), quint32(round + 1));
+            usleep(useconds_t(120000 + random.bounded(300000)));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            QVERIFY2(WIFSIGNALED(status), "the writer stopped by itself");
+
+            RecordStore store;
+            const bool opened = store.open(path, QStringLiteral("t"), kOld) ||
+                                store.open(path, QStringLiteral("t"), kNew);
+            QVERIFY2(opened, qPrintable(store.lastError()));
+            QVERIFY(store.goTo(1));
+            QCOMPARE(store.integer(1), qint64(store.recordCount()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray state = file.readAll();
+            changedRounds += state != lastState ? 1 : 0;
+            lastState = state;
+            for (int record = 2; record <= store.recordCount(); ++record) {
+                QVERIFY(store.goTo(record));
+                QCOMPARE(store.number(2), -store.number(3));
+                QCOMPARE(store.text(5).count(QStringLiteral("行")), int(store.number(2)));
+                QCOMPARE(store.text(4), QStringLiteral("人"));
+            }
+            if (QFile::exists(dir.filePath(QStringLiteral("copy.qmv")))) {
+                RecordStore copy;
+                QVERIFY(
+                    copy.open(dir.filePath(QStringLiteral("copy.qmv")), QStringLiteral("c"),
+                              kOld) ||
+                    copy.open(dir.filePath(QStringLiteral("copy.qmv")), QStringLiteral("c"), kNew));
+                QCOMPARE(copy.fieldCount(), 5);
+            }
+        }
+        // Opening a keyed table takes a while; the writer must still have changed the table in
+        // most rounds, or the kills did not land in the middle of writing.
+        QVERIFY2(changedRounds >= 12, "the writer made too little progress");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "test_crash_safety.moc"
