@@ -1,5 +1,6 @@
 #include "data/table_format.h"
 
+#include "platform/backup_cipher.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -349,5 +350,5 @@ bool fileIsEncryptedTable(const QString& path)
     const QByteArray head = file.read(16);
     if (head.size() < 16)
         return false;
-    return head != QByteArray("SQLite format 3\0", 16);
+    return head != QByteArray("SQLite format 3\0", 16) && !isEnciphered(head);
 }

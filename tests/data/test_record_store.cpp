@@ -1,4 +1,5 @@
 #include "data/record_store.h"
+#include "platform/backup_cipher.h"
 #include "platform/clock.h"
 
 #include <QCryptographicHash>
@@ -344,6 +345,17 @@ private slots:
         QVERIFY(store.open(file, QStringLiteral("t"), QStringLiteral("0000001")));
         QCOMPARE(store.recordCount(), 5);
         QCOMPARE(store.creationTime(), m_clock.now());
+
+        // A table without password travels in a backup in the cipher's form, which carries no
+        // table password either; deciphered it opens again.
+        QVERIFY(store.setPassword(QString()));
+        store.closeAll();
+        QVERIFY(encipherFile(file, QStringLiteral("4682")));
+        QVERIFY(!RecordStore::isEncrypted(file));
+        QVERIFY(!store.open(file, QStringLiteral("t")));
+        QVERIFY(decipherFile(file, QStringLiteral("4682")));
+        QVERIFY(store.open(file, QStringLiteral("t")));
+        QCOMPARE(store.recordCount(), 5);
     }
 
     void aliasesAndCurrentTable()
