@@ -50,8 +50,9 @@ struct RecordStore::Table
         cursorRow = 0;
     }
 
-    // Positions the cursor on the current record; false outside 1…count or on a read error.
-    bool ensureRow()
+    // Positions the cursor on the current record; false outside 1…count, and false with a reason
+    // in error when the record cannot be read (a damaged file).
+    bool ensureRow(QString* error)
     {
         if (position < 1 || position > count)
             return false;
@@ -60,15 +61,20 @@ struct RecordStore::Table
         if (!cursor.isValid()) {
             const QByteArray sql = "SELECT pos, del, " + layout.columnList() +
                                    " FROM tb_records WHERE pos >= ?1 ORDER BY pos";
-            if (!cursor.prepare(db, sql))
+            if (!cursor.prepare(db, sql)) {
+                *error = lastMessage(db);
                 return false;
+            }
         }
         if (cursorRow == 0 || cursorRow + 1 != position) {
             cursor.reset();
             sqlite3_bind_int(cursor.get(), 1, position);
         }
-        if (sqlite3_step(cursor.get()) != SQLITE_ROW ||
-            sqlite3_column_int(cursor.get(), 0) != position) {
+        const int rc = sqlite3_step(cursor.get());
+        if (rc != SQLITE_ROW || sqlite3_column_int(cursor.get(), 0) != position) {
+            *error = rc == SQLITE_ROW || rc == SQLITE_DONE
+                         ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(position)
+                         : QStringLiteral("读记录 %1 失败：%2").arg(position).arg(lastMessage(db));
             invalidateCursor();
             return false;
         }
@@ -442,7 +448,7 @@ QVariant RecordStore::read(int field) const
     if (!table || field < 1 || field > table->layout.fields.size())
         return {};
     const FieldType type = table->layout.fields.at(field - 1).type;
-    if (!table->ensureRow())
+    if (!table->ensureRow(&m_error))
         return blankValue(type);
     return columnValue(table->cursor.get(), Table::cursorColumn(field), type);
 }
@@ -451,7 +457,7 @@ QString RecordStore::text(int field) const
 {
     Table* table = m_current;
     if (!table || field < 1 || field > table->layout.fields.size() ||
-        !isTextType(table->layout.fields.at(field - 1).type) || !table->ensureRow())
+        !isTextType(table->layout.fields.at(field - 1).type) || !table->ensureRow(&m_error))
         return {};
     return columnText(table->cursor.get(), Table::cursorColumn(field));
 }
@@ -462,7 +468,7 @@ double RecordStore::number(int field) const
     if (!table || field < 1 || field > table->layout.fields.size())
         return 0;
     const FieldType type = table->layout.fields.at(field - 1).type;
-    if (!(isRealType(type) || isWholeType(type)) || !table->ensureRow())
+    if (!(isRealType(type) || isWholeType(type)) || !table->ensureRow(&m_error))
         return 0;
     return sqlite3_column_double(table->cursor.get(), Table::cursorColumn(field));
 }
@@ -473,7 +479,7 @@ qint64 RecordStore::integer(int field) const
     if (!table || field < 1 || field > table->layout.fields.size())
         return 0;
     const FieldType type = table->layout.fields.at(field - 1).type;
-    if (!table->ensureRow())
+    if (!table->ensureRow(&m_error))
         return 0;
     if (isWholeType(type))
         return sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field));
@@ -487,7 +493,8 @@ QDateTime RecordStore::dateTime(int field) const
 {
     Table* table = m_current;
     if (!table || field < 1 || field > table->layout.fields.size() ||
-        table->layout.fields.at(field - 1).type != FieldType::DateTime || !table->ensureRow())
+        table->layout.fields.at(field - 1).type != FieldType::DateTime ||
+        !table->ensureRow(&m_error))
         return dateEpoch();
     return dateEpoch().addSecs(
         sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field)));
@@ -496,7 +503,7 @@ QDateTime RecordStore::dateTime(int field) const
 QByteArray RecordStore::bytes(int field) const
 {
     Table* table = m_current;
-    if (!table || field < 1 || field > table->layout.fields.size() || !table->ensureRow())
+    if (!table || field < 1 || field > table->layout.fields.size() || !table->ensureRow(&m_error))
         return {};
     return columnBytes(table->cursor.get(), Table::cursorColumn(field));
 }
@@ -504,7 +511,7 @@ QByteArray RecordStore::bytes(int field) const
 bool RecordStore::isDeleted() const
 {
     Table* table = m_current;
-    return table && table->ensureRow() && sqlite3_column_int(table->cursor.get(), 1) != 0;
+    return table && table->ensureRow(&m_error) && sqlite3_column_int(table->cursor.get(), 1) != 0;
 }
 
 // Shared checks of every change to the current record; returns the table or null.
@@ -901,7 +908,7 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     int next = table->count;
     for (int record : positions) {
         source->position = record;
-        if (!source->ensureRow()) {
+        if (!source->ensureRow(&m_error)) {
             rollback();
             return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
         }

@@ -430,7 +430,7 @@ private slots:
             usable = read == store.recordCount();
         }
         QVERIFY(!usable);
-        QVERIFY(!store.lastError().isEmpty() || kind == QLatin1String("damaged"));
+        QVERIFY(!store.lastError().isEmpty());
         store.closeAll();
         QCOMPARE(fileHash(file), before);
     }
