@@ -1,8 +1,8 @@
 #include "data/ledger.h"
 #include "data/table_keys.h"
 #include "platform/clock.h"
+#include "tests/support/test_files.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,14 +13,6 @@ namespace {
 QDateTime at(int y, int m, int d, int h = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
-}
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-               : QByteArray();
 }
 
 // An older ledger with the first 40 fields: a header holding a blacklist, three loans and one

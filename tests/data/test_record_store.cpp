@@ -1,8 +1,8 @@
 #include "data/record_store.h"
 #include "platform/backup_cipher.h"
 #include "platform/clock.h"
+#include "tests/support/test_files.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,14 +32,6 @@ QVector<FieldDef> sampleFields()
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
-}
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 // Names of the records of the current table, in record order.

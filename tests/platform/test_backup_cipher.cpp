@@ -1,4 +1,5 @@
 #include "platform/backup_cipher.h"
+#include "tests/support/test_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,19 +11,6 @@
 namespace {
 
 const QString kKey = QStringLiteral("8023");
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray flipped(QByteArray bytes, qsizetype at)
 {
