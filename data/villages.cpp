@@ -14,11 +14,7 @@ QStringList villagesOf(const QString& address, const QStringList& villages)
 
 bool hasRegisteredVillage(const QString& address, const QStringList& villages)
 {
-    for (const QString& village : villages) {
-        if (!village.isEmpty() && address.contains(village, Qt::CaseSensitive))
-            return true;
-    }
-    return false;
+    return !villagesOf(address, villages).isEmpty();
 }
 
 bool isBlacklisted(const QString& idNumber, const QString& blacklistText)
