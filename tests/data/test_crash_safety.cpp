@@ -26,7 +26,9 @@ QVector<FieldDef> fields()
 
 // Record 1 counts the records; every other record holds a = k, b = -k and a memo of k lines.
 // Each step keeps both rules inside one transaction, or in one operation of the store.
-[[noreturn]] void writeForever(const QString& dir, quint32 seed)
+// Writes one byte to progress after each step, so the parent can kill it mid-way through a later
+// one however fast or slow this machine is.
+[[noreturn]] void writeForever(const QString& dir, quint32 seed, int progress)
 {
     QRandomGenerator random(seed);
     RecordStore store;
@@ -38,6 +40,8 @@ QVector<FieldDef> fields()
             _exit(2);
     }
     for (int step = 1;; ++step) {
+        if (step > 1 && write(progress, "x", 1) != 1)
+            _exit(3);
         const int action = int(random.bounded(10));
         if (action == 0) {
             password = password == kOld ? kNew : kOld;
@@ -96,15 +100,24 @@ private slots:
             QVERIFY(store.addRecord({1}));
         }
         QRandomGenerator random(20121213);
-        int changedRounds = 0;
-        QByteArray lastState;
         for (int round = 0; round < 24; ++round) {
+            int progress[2];
+            QCOMPARE(pipe(progress), 0);
             const pid_t child = fork();
             QVERIFY(child >= 0);
-            if (child == 0)
-                writeForever(dir.path(), quint32(round + 1));
-            usleep(useconds_t(120000 + random.bounded(300000)));
+            if (child == 0) {
+                close(progress[0]);
+                writeForever(dir.path(), quint32(round + 1), progress[1]);
+            }
+            close(progress[1]);
+            // Let it finish a few steps, then kill it somewhere within the next ones.
+            const int steps = 1 + int(random.bounded(30));
+            char byte;
+            for (int done = 0; done < steps; ++done)
+                QCOMPARE(read(progress[0], &byte, 1), ssize_t(1));
+            usleep(useconds_t(random.bounded(3000)));
             ::kill(child, SIGKILL);
+            close(progress[0]);
             int status = 0;
             waitpid(child, &status, 0);
             QVERIFY2(WIFSIGNALED(status), "the writer stopped by itself");
@@ -115,11 +128,6 @@ private slots:
             QVERIFY2(opened, qPrintable(store.lastError()));
             QVERIFY(store.goTo(1));
             QCOMPARE(store.integer(1), qint64(store.recordCount()));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QByteArray state = file.readAll();
-            changedRounds += state != lastState ? 1 : 0;
-            lastState = state;
             for (int record = 2; record <= store.recordCount(); ++record) {
                 QVERIFY(store.goTo(record));
                 QCOMPARE(store.number(2), -store.number(3));
@@ -135,9 +143,6 @@ private slots:
                 QCOMPARE(copy.fieldCount(), 5);
             }
         }
-        // Opening a keyed table takes a while; the writer must still have changed the table in
-        // most rounds, or the kills did not land in the middle of writing.
-        QVERIFY2(changedRounds >= 12, "the writer made too little progress");
     }
 };
 
