@@ -234,7 +234,7 @@ static bool bindValue(sqlite3_stmt* stmt, int index, const FieldDef& field, cons
             return false;
         if (!dt.isValid())
             return sqlite3_bind_null(stmt, index) == SQLITE_OK;
-        // Naive time: the calendar date and wall-clock time as stored, whatever the spec says.
+        // Naive time: the calendar date and wall-clock time as given, whatever its time spec.
         const qint64 days = dt.date().toJulianDay() - dateEpoch().date().toJulianDay();
         const qint64 seconds = days * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
         return sqlite3_bind_int64(stmt, index, seconds) == SQLITE_OK;
