@@ -1,4 +1,4 @@
-#include "app/startup_window.h"
+#include "app/ui/startup_window.h"
 
 #include "data/ledger.h"
 #include "data/record_store.h"

@@ -1,0 +1,105 @@
+#include "app/main_window_lifecycle.h"
+
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/snapshot_folders.h"
+#include "data/table_keys.h"
+#include "data/values.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/prompts.h"
+
+QString mainCaption(const QString& unitName, const QDateTime& lastChange)
+{
+    return unitName + QStringLiteral("Taliborn  上次对资料库修改时间:") + dateToText(lastChange);
+}
+
+QStringList standardListFieldNames()
+{
+    static const ledger::Field fields[] = {
+        ledger::科, ledger::名, ledger::金,   ledger::借,   ledger::到, ledger::时,  ledger::止,
+        ledger::类, ledger::式, ledger::旧类, ledger::用途, ledger::管, ledger::b,   ledger::x,
+        ledger::行, ledger::种, ledger::性,   ledger::产,   ledger::址, ledger::按揭};
+    QStringList names;
+    for (ledger::Field field : fields)
+        names << ledger::fieldDefs().at(field - 1).name;
+    return names;
+}
+
+// The header record's last change time; the current record is kept.
+static QDateTime lastChange(RecordStore& store)
+{
+    const int saved = store.recordNumber();
+    QDateTime stamp;
+    if (store.goTo(ledger::kHeaderRecord))
+        stamp = store.dateTime(ledger::本息日);
+    store.skip(saved - store.recordNumber());
+    return stamp;
+}
+
+bool prepareMainWindow(Session& session, QString* caption)
+{
+    RecordStore& store = session.store();
+    const DataDir& dir = session.dataDir();
+    session.standardListFields = standardListFieldNames();
+
+    caption->clear();
+    if (ledger::open(store, dir.root())) {
+        *caption = mainCaption(session.unitName, lastChange(store));
+        fileSnapshotFolders(dir, session.clock().today());
+        store.closeAll();
+    }
+
+    files::setHidden(dir.path(filenames::Settings));
+    const QString journal = dir.path(filenames::Journal);
+    if (!files::exists(journal))
+        files::writeAll(journal, QByteArray());
+    files::setHidden(journal);
+
+    if (!ledger::openOrCreate(store, dir.root()))
+        return false;
+    // A first start has no caption yet: the ledger only now exists.
+    if (caption->isEmpty())
+        *caption = mainCaption(session.unitName, lastChange(store));
+    session.currentRecord = 169;
+    if (store.goTo(ledger::kHeaderRecord))
+        session.blacklist = store.text(ledger::笔记);
+    return true;
+}
+
+std::optional<QString> refreshLedger(Session& session)
+{
+    RecordStore& store = session.store();
+    session.FormMode = 0;
+    if (session.ListMode == 2 || session.RangeMode == 2)
+        ledger::open(store, session.dataDir().root());
+    const bool onLedger = store.current() == ledger::kAlias || store.current() == ledger::kFileName;
+    if (!onLedger) {
+        session.prompts().message(QString(), QStringLiteral("系统冲突请关闭后重新打开"),
+                                  PromptIcon::Warning);
+        store.closeAll();
+        return std::nullopt;
+    }
+    session.ListMode = 0;
+    session.InResultsSearch = false;
+    session.RangeMode = 0;
+    return mainCaption(session.unitName, lastChange(store));
+}
+
+void closeProgram(Session& session)
+{
+    RecordStore& store = session.store();
+    if (!store.current().isEmpty())
+        store.purge();
+    store.closeAll();
+    removeScratchFiles(session.dataDir());
+    session.prompts().message(QString(), QStringLiteral("别忘了做好U盘备份.再见"),
+                              PromptIcon::Information);
+    const QString ledgerPath = session.dataDir().path(filenames::Ledger);
+    if (store.open(ledgerPath, QStringLiteral("lnbk"))) {
+        store.setPassword(tablekeys::ledgerPassword());
+        store.closeAll();
+    }
+}
