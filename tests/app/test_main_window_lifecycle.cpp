@@ -1,0 +1,144 @@
+#include "app/main_window_lifecycle.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/snapshot_folders.h"
+#include "data/table_keys.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/scripted_prompts.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
+}
+
+// A session over a fresh data directory, as the main window gets it.
+struct Fixture
+{
+    QTemporaryDir dir;
+    FixedClock clock{at(2012, 3, 5, 9)};
+    ScriptedPrompts prompts;
+    RecordStore store{&clock};
+    Session session{store, DataDir(dir.path()), clock, prompts};
+
+    QString path(const QString& name) const { return session.dataDir().path(name); }
+};
+
+} // namespace
+
+class TestMainWindowLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartCreatesLedgerAndJournal()
+    {
+        Fixture f;
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QCOMPARE(f.store.current(), ledger::kAlias);
+        QCOMPARE(f.store.fieldCount(), ledger::kFieldCount);
+        QCOMPARE(f.store.recordCount(), 1);
+        QVERIFY(files::exists(f.path(filenames::Journal)));
+        QCOMPARE(files::length(f.path(filenames::Journal)), qint64(0));
+        QCOMPARE(caption, QStringLiteral("Taliborn  上次对资料库修改时间:1899年12月30日"));
+        QCOMPARE(f.session.currentRecord, 169);
+        QCOMPARE(f.session.standardListFields.size(), 20);
+        QCOMPARE(f.session.standardListFields.first(), QStringLiteral("科"));
+        QCOMPARE(f.session.standardListFields.last(), QStringLiteral("按揭"));
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void existingLedgerGivesCaptionBlacklistAndFilesSnapshots()
+    {
+        Fixture f;
+        QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
+        QVERIFY(f.store.goTo(1));
+        QVERIFY(f.store.write(ledger::笔记, QStringLiteral("王五110101199001011234\r\n")));
+        QVERIFY(ledger::stampHeader(f.store, at(2012, 3, 1, 14)));
+        f.store.closeAll();
+        QVERIFY(files::writeAll(f.path(filenames::Journal), "\r\nold entry"));
+        QVERIFY(files::makeDir(f.path(snapshotFolderName(QDate(2012, 3, 4)))));
+        f.session.unitName = QStringLiteral("城关信用社");
+
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QCOMPARE(caption,
+                 QStringLiteral("城关信用社Taliborn  上次对资料库修改时间:2012年3月1日14时"));
+        QCOMPARE(f.session.blacklist, QStringLiteral("王五110101199001011234\r\n"));
+        QVERIFY(files::exists(f.path(QStringLiteral("3/2012年3月4日"))));
+        QVERIFY(files::exists(f.path(QStringLiteral("12"))));
+        QCOMPARE(files::readAll(f.path(filenames::Journal)).value(), QByteArray("\r\nold entry"));
+    }
+
+    void unreadableLedgerStopsTheStart()
+    {
+        Fixture f;
+        {
+            RecordStore other;
+            QVERIFY(other.create(f.path(filenames::Ledger), ledger::fieldDefs(),
+                                 QStringLiteral("0000000")));
+        }
+        QString caption;
+        QVERIFY(!prepareMainWindow(f.session, &caption));
+    }
+
+    void refreshReturnsToTheLedger()
+    {
+        Fixture f;
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QVERIFY(f.store.copyRecords(f.path(filenames::ListTable), {}, {}, QString()));
+        QVERIFY(f.store.open(f.path(filenames::ListTable), QStringLiteral("xdqd")));
+        f.session.ListMode = 2;
+        f.session.FormMode = 6;
+        f.session.InResultsSearch = true;
+        QCOMPARE(refreshLedger(f.session), caption);
+        QCOMPARE(f.store.current(), ledger::kAlias);
+        QCOMPARE(f.session.ListMode, 0);
+        QCOMPARE(f.session.FormMode, 0);
+        QVERIFY(!f.session.InResultsSearch);
+
+        // Another table current without the displaced mark is a conflict the program cannot
+        // recover from.
+        QVERIFY(f.store.open(f.path(filenames::ListTable), QStringLiteral("xdqd")));
+        QVERIFY(!refreshLedger(f.session));
+        QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("系统冲突请关闭后重新打开")});
+        QCOMPARE(f.store.current(), QString());
+    }
+
+    void closingPurgesCleansAndProtects()
+    {
+        Fixture f;
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QVERIFY(f.store.addRecord({QStringLiteral("张三")}));
+        QVERIFY(f.store.addRecord({QStringLiteral("李四")}));
+        QVERIFY(f.store.goTo(2));
+        QVERIFY(f.store.deleteRecord());
+        QVERIFY(f.store.copyRecords(f.path(filenames::SortedLedger)));
+        // The ledger loses its password (as a restore can leave it).
+        QVERIFY(f.store.setPassword(QString()));
+        QVERIFY(!RecordStore::isEncrypted(f.path(filenames::Ledger)));
+
+        closeProgram(f.session);
+        QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("别忘了做好U盘备份.再见")});
+        QCOMPARE(f.store.current(), QString());
+        QVERIFY(!files::exists(f.path(filenames::SortedLedger)));
+        QVERIFY(RecordStore::isEncrypted(f.path(filenames::Ledger)));
+        QVERIFY(ledger::open(f.store, f.dir.path()));
+        QCOMPARE(f.store.recordCount(), 2);
+        QVERIFY(f.store.goTo(2));
+        QCOMPARE(f.store.text(ledger::名), QStringLiteral("李四"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainWindowLifecycle)
+#include "test_main_window_lifecycle.moc"
