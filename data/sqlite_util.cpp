@@ -1,7 +1,10 @@
 #include "data/sqlite_util.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPasswordDigestor>
 
 namespace sqlite_util {
 
@@ -71,18 +74,36 @@ bool bindText(sqlite3_stmt* stmt, int index, const QString& text)
            SQLITE_OK;
 }
 
-sqlite3* openConnection(const QString& path, const QString& password, QString* error)
+namespace {
+
+// The key a table's password derives, as the database engine derives it (PBKDF2-HMAC-SHA1 over
+// the file's 16-byte salt). Derivation is deliberately slow, and the ledger is closed and opened
+// again after every command that leaves it, so each (password, salt) pair is derived once per
+// run and then handed to the engine as a raw key.
+constexpr int kKdfIterations = 64000;
+constexpr int kSaltBytes = 16;
+
+QByteArray rawKey(const QString& password, const QByteArray& salt)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        *error = QStringLiteral("文件不存在");
-        return nullptr;
+    static QHash<QPair<QString, QByteArray>, QByteArray> derived;
+    const auto key = qMakePair(password, salt);
+    auto found = derived.find(key);
+    if (found == derived.end()) {
+        const QByteArray bytes = QPasswordDigestor::deriveKeyPbkdf2(
+            QCryptographicHash::Sha1, password.toUtf8(), salt, kKdfIterations, 32);
+        found = derived.insert(key, "x'" + bytes.toHex() + "'");
     }
+    return *found;
+}
+
+// Opens the file keyed with key (none when empty) and checks that the key fits and the file is
+// whole enough to use.
+sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error)
+{
     sqlite3* db = nullptr;
     // Even a table opened for reading gets a writable connection: copies and sorts attach their
-    // new files to it, and an attached file takes the connection's flags. The file exists (checked
-    // above), so CREATE only matters to those attached files; read-only access is enforced by the
-    // store itself.
+    // new files to it, and an attached file takes the connection's flags. The file exists, so
+    // CREATE only matters to those attached files; read-only access is enforced by the store.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         *error = db ? lastMessage(db) : QStringLiteral("无法打开文件");
@@ -90,10 +111,8 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
         return nullptr;
     }
     sqlite3_busy_timeout(db, 3000);
-    if (!password.isEmpty()) {
-        const QByteArray key = password.toUtf8();
+    if (!key.isEmpty())
         sqlite3_key(db, key.constData(), int(key.size()));
-    }
     // Reading the schema is the first use of the key: a wrong key or a foreign file fails here.
     // A hot journal left by an interrupted write is rolled back by this first read as well.
     sqlite3_stmt* stmt = nullptr;
@@ -131,10 +150,35 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
     return db;
 }
 
+} // namespace
+
+sqlite3* openConnection(const QString& path, const QString& password, QString* error)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("文件不存在");
+        return nullptr;
+    }
+    if (password.isEmpty())
+        return tryOpen(path, {}, error);
+    const QByteArray salt = file.read(kSaltBytes);
+    file.close();
+    if (salt.size() == kSaltBytes) {
+        if (sqlite3* db = tryOpen(path, rawKey(password, salt), error))
+            return db;
+        if (!error->startsWith(QStringLiteral("密码不对")))
+            return nullptr;
+    }
+    // A file keyed with other derivation settings still opens by its password.
+    return tryOpen(path, password.toUtf8(), error);
+}
+
 bool readCount(sqlite3* db, int* count, QString* error)
 {
     Statement stmt;
-    if (!stmt.prepare(db, "SELECT coalesce(max(pos), 0), coalesce(min(pos), 1) FROM tb_records") ||
+    // Separate subqueries: each of min() and max() alone is one index lookup, together a scan.
+    if (!stmt.prepare(db, "SELECT coalesce((SELECT max(pos) FROM tb_records), 0), "
+                          "coalesce((SELECT min(pos) FROM tb_records), 1)") ||
         sqlite3_step(stmt.get()) != SQLITE_ROW) {
         *error = lastMessage(db);
         return false;
