@@ -163,14 +163,9 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
         return tryOpen(path, {}, error);
     const QByteArray salt = file.read(kSaltBytes);
     file.close();
-    if (salt.size() == kSaltBytes) {
-        if (sqlite3* db = tryOpen(path, rawKey(password, salt), error))
-            return db;
-        if (!error->startsWith(QStringLiteral("密码不对")))
-            return nullptr;
-    }
-    // A file keyed with other derivation settings still opens by its password.
-    return tryOpen(path, password.toUtf8(), error);
+    // A file too short to hold a salt is no keyed table; the engine says so.
+    return tryOpen(path, salt.size() == kSaltBytes ? rawKey(password, salt) : password.toUtf8(),
+                   error);
 }
 
 bool readCount(sqlite3* db, int* count, QString* error)
