@@ -1,0 +1,155 @@
+#include "app/ui/main_window.h"
+
+#include "app/main_window_lifecycle.h"
+#include "app/ui/lookup_combo.h"
+#include "app/ui/main_background.h"
+#include "app/ui/main_menu.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/session.h"
+#include "platform/prompts.h"
+#include "platform/ui/geometry_keeper.h"
+#include "platform/ui/proportional_layout.h"
+#include "platform/window_geometry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+
+namespace {
+
+// The whole window speaks Chinese: a CJK font first, at 9 points.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("SimSun")});
+    font.setPointSize(9);
+    return font;
+}
+
+const QString kProgramDescription =
+    QStringLiteral("Taliborn 是农村信用社信贷员管理贷款台帐的程序。\n\n"
+                   "登记、修改、查找和删除贷款，按村名归类；归还本金、结付利息、登记催收，"
+                   "并自动计算贷款的应收利息；按揭贷款的还款计划和分期还款；"
+                   "列出清单、排序和查询，打印催收通知和还款证明；新年结转，"
+                   "每日自动留底，U盘备份和按日恢复。\n\n"
+                   "全部资料都保存在程序的资料文件夹里，请经常做好U盘备份。");
+
+const QString kProgramAuthor = QStringLiteral("Taliborn 开发组");
+
+} // namespace
+
+MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_background(new MainBackground(this))
+{
+    setFont(windowFont());
+    setCentralWidget(m_background);
+    m_menu = new MainMenu(menuBar(), this);
+    resize(858, 589);
+    // The background gets its size from the window's layout; the controls are placed on it.
+    layout()->activate();
+    m_controls = buildMainControls(m_background);
+
+    m_layout = new ProportionalLayout(this);
+    m_layout->capture(m_background);
+    m_geometry = new GeometryKeeper(this, session.dataDir().path(filenames::WindowGeometry),
+                                    windows::main(), true, this);
+    m_geometry->restore();
+
+    m_controls.accountLookup->setToolTip(QStringLiteral("在此输入用户帐号可以查找用户"));
+    m_controls.phoneLookup->setToolTip(QStringLiteral("在此输入用户电话可以查找用户"));
+    m_controls.idLookup->setToolTip(QStringLiteral("在此输入用户证件号可以查找用户"));
+
+    for (MenuCommand command : {MenuCommand::Refresh, MenuCommand::CloseProgram,
+                                MenuCommand::AboutProgram, MenuCommand::AboutAuthor})
+        m_menu->action(command)->setEnabled(true);
+    connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
+    connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
+    connect(m_background, &MainBackground::resized, this, &MainWindow::afterResize);
+    afterResize();
+
+    QString caption;
+    if (!prepareMainWindow(session, &caption)) {
+        session.prompts().message(titles::Error, ledger::kCreateFailedMessage, PromptIcon::Error);
+        endProgram(1);
+        return;
+    }
+    if (closeLogin)
+        closeLogin();
+    setWindowTitle(caption);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::refresh()
+{
+    const std::optional<QString> caption = refreshLedger(m_session);
+    if (!caption) {
+        endProgram(1);
+        return;
+    }
+    setWindowTitle(*caption);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_ended) {
+        m_ended = true;
+        closeProgram(m_session);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+    event->accept();
+}
+
+void MainWindow::endProgram(int status)
+{
+    m_ended = true;
+    close();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [status] { QCoreApplication::exit(status); },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::runCommand(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::Refresh:
+        refresh();
+        break;
+    case MenuCommand::CloseProgram:
+        close();
+        break;
+    case MenuCommand::AboutProgram:
+        m_session.prompts().message(titles::Notice, kProgramDescription, PromptIcon::Information);
+        break;
+    case MenuCommand::AboutAuthor:
+        m_session.prompts().message(titles::Notice, kProgramAuthor, PromptIcon::Information);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::popUpMenu(Qt::MouseButton button, const QPoint& globalPosition)
+{
+    if (button == Qt::LeftButton)
+        m_menu->programMenu()->popup(globalPosition);
+    else if (button == Qt::RightButton)
+        m_menu->otherMenu()->popup(globalPosition);
+}
+
+void MainWindow::afterResize()
+{
+    m_controls.nameLookup->setDropDownHeight(500);
+    m_controls.accountLookup->setDropDownHeight(450);
+    m_controls.idLookup->setDropDownHeight(350);
+    m_controls.phoneLookup->setDropDownHeight(450);
+    // Truncated to whole pixels.
+    m_controls.listView->resize(int(0.41 * width()), int(0.77 * height()));
+}
