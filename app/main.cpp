@@ -1,38 +1,72 @@
-#include "app/ui/startup_window.h"
+#include "app/ui/login_window.h"
+#include "app/ui/main_window.h"
+#include "app/ui/program_font.h"
+#include "bench/synthetic_ledger.h"
 #include "data/data_dir.h"
-#include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <memory>
+
+namespace {
+
+// "--demo" starts on a folder of its own filled with a synthetic ledger, so a newcomer sees
+// real-looking loans without touching real data.
+constexpr int kDemoLoans = 2000;
+
+QString demoDataDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("demo"));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taliborn"));
+    QApplication::setFont(programFont());
 
-    SystemClock clock;
     QtPrompts prompts;
+    const QStringList arguments = QApplication::arguments();
+    const bool demo = arguments.contains(QStringLiteral("--demo"));
+    DataDirSources sources = currentDataDirSources(arguments);
+    if (demo && !sources.option)
+        sources.option = demoDataDir();
     QString directory;
     QString error;
-    if (!chooseDataDir(currentDataDirSources(QApplication::arguments()), directory, error)) {
+    if (!chooseDataDir(sources, directory, error)) {
         prompts.message(titles::Error, error, PromptIcon::Error);
         return 1;
     }
-    RecordStore store(&clock);
-    Session session(store, DataDir(directory), clock, prompts);
-    if (!ledger::openOrCreate(store, session.dataDir().root())) {
-        prompts.message(titles::Error,
-                        ledger::kCreateFailedMessage + QStringLiteral("\n") + store.lastError(),
-                        PromptIcon::Error);
+    const DataDir dataDir(directory);
+    if (demo && !QFileInfo::exists(dataDir.path(filenames::Ledger)) &&
+        !writeSyntheticLedger(directory, kDemoLoans, 1, &error)) {
+        prompts.message(titles::Error, error, PromptIcon::Error);
         return 1;
     }
 
-    StartupWindow window(session);
-    window.show();
-    const int status = QApplication::exec();
-    store.closeAll();
-    return status;
+    SystemClock clock;
+    RecordStore store(&clock);
+    Session session(store, dataDir, clock, prompts);
+
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<LoginWindow> login;
+    login = std::make_unique<LoginWindow>(session, [&] {
+        mainWindow = std::make_unique<MainWindow>(session, [&] { login->close(); });
+        if (mainWindow->hasEnded())
+            return;
+        prompts.setParent(mainWindow.get());
+        mainWindow->show();
+    });
+    prompts.setParent(login.get());
+    login->show();
+    return QApplication::exec();
 }

@@ -22,16 +22,6 @@
 
 namespace {
 
-// The whole window speaks Chinese: a CJK font first, at 9 points.
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("SimSun")});
-    font.setPointSize(9);
-    return font;
-}
-
 const QString kProgramDescription =
     QStringLiteral("Taliborn 是农村信用社信贷员管理贷款台帐的程序。\n\n"
                    "登记、修改、查找和删除贷款，按村名归类；归还本金、结付利息、登记催收，"
@@ -47,7 +37,6 @@ const QString kProgramAuthor = QStringLiteral("Taliborn 开发组");
 MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_background(new MainBackground(this))
 {
-    setFont(windowFont());
     setCentralWidget(m_background);
     m_menu = new MainMenu(menuBar(), this);
     resize(858, 589);
