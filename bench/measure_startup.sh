@@ -17,9 +17,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     app=$!
     login=$(xdotool search --sync --name "^Taliborn2012$" | head -1)
     shown=$(now)
-    xdotool windowactivate --sync "$login" key Return
+    # The first key press can come before the window takes input: press until the main window
+    # is there (polled every 20 ms).
     entered=$(now)
-    xdotool search --sync --name "上次对资料库修改时间" > /dev/null
+    until xdotool search --name "上次对资料库修改时间" > /dev/null; do
+        xdotool windowfocus "$login" key Return 2> /dev/null || true
+        sleep 0.02
+    done
     ready=$(now)
     echo "launch to login window:   $(echo "$shown - $start" | bc) s"
     echo "Enter to main window:     $(echo "$ready - $entered" | bc) s"

@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
+#include "data/settings_table.h"
 #include "data/values.h"
 #include "platform/ini_file.h"
 
@@ -598,7 +599,11 @@ bool writeSyntheticLedger(const QString& dataDir, int loanCount, quint32 seed, Q
     if (!villageList.save(&saveError))
         return fail(error, saveError);
 
+    // The settings table goes first, as in a real installation: the login refuses a settings
+    // table made after the ledger (its password would have been reset).
     RecordStore store;
+    if (!settings::createIfMissing(store, dir))
+        return fail(error, store.lastError());
     if (!ledger::openOrCreate(store, dir.root()))
         return fail(error, ledger::kCreateFailedMessage + QStringLiteral("：") + store.lastError());
     Transaction transaction(store);
