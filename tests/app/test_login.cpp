@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/gbk.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QAction>
@@ -33,21 +34,15 @@ const QDateTime kYesterday = kNow.addDays(-1);
 
 // A data directory with the program's session over it; the clock reads kNow unless a helper
 // sets it to make a table with another creation time.
-struct Env
+struct Env : SessionFixture
 {
-    QTemporaryDir temp;
-    FixedClock clock{kNow};
-    RecordStore store{&clock};
-    ScriptedPrompts prompts;
-    Session session{store, DataDir(temp.path()), clock, prompts};
-
-    QString path(const QString& file) const { return session.dataDir().path(file); }
+    Env() : SessionFixture(kNow) {}
 
     // A protected ledger with the given header check text, created at `created`.
     bool makeLedger(const QString& checkText, const QDateTime& created = kLastWeek)
     {
         clock.set(created);
-        const bool ok = ledger::openOrCreate(store, temp.path()) &&
+        const bool ok = ledger::openOrCreate(store, dir.path()) &&
                         store.goTo(ledger::kHeaderRecord) && store.write(ledger::址, checkText);
         store.closeAll();
         clock.set(kNow);
@@ -75,7 +70,7 @@ struct Env
 
     QString headerCheck()
     {
-        if (!ledger::open(store, temp.path()) || !store.goTo(ledger::kHeaderRecord))
+        if (!ledger::open(store, dir.path()) || !store.goTo(ledger::kHeaderRecord))
             return QStringLiteral("<ledger not readable>");
         const QString text = store.text(ledger::址);
         store.closeAll();
@@ -420,7 +415,7 @@ void TestLogin::unprotectedLedgerIsProtectedAtLogin()
     QCOMPARE(env.logIn(QStringLiteral("pw")), LoginOutcome::OpenMainWindow);
     QCOMPARE(env.takeShown(), QStringList());
     QVERIFY(RecordStore::isEncrypted(path));
-    QVERIFY(ledger::open(env.store, env.temp.path()));
+    QVERIFY(ledger::open(env.store, env.dir.path()));
     QCOMPARE(env.store.recordCount(), 2);
     QCOMPARE(env.store.text(ledger::址), check);
     QVERIFY(env.store.goTo(2));

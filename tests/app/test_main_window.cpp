@@ -11,6 +11,7 @@
 #include "platform/scripted_prompts.h"
 #include "platform/ui/proportional_layout.h"
 #include "platform/window_geometry.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QAction>
@@ -28,25 +29,13 @@ Q_DECLARE_METATYPE(MenuCommand)
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
-}
-
 const QString kFirstStartCaption = QStringLiteral("Taliborn  上次对资料库修改时间:1899年12月30日");
 
 // A session over a fresh data directory and the main window made on it.
-struct Fixture
+struct Fixture : SessionFixture
 {
-    QTemporaryDir dir;
-    FixedClock clock{at(2012, 3, 5, 9)};
-    ScriptedPrompts prompts;
-    RecordStore store{&clock};
-    Session session{store, DataDir(dir.path()), clock, prompts};
     int loginClosed = 0;
     std::unique_ptr<MainWindow> window;
-
-    QString path(const QString& name) const { return session.dataDir().path(name); }
 
     MainWindow& create()
     {
@@ -373,7 +362,7 @@ private slots:
     {
         Fixture f;
         MainWindow& window = f.create();
-        QVERIFY(ledger::stampHeader(f.store, at(2012, 3, 5, 8)));
+        QVERIFY(ledger::stampHeader(f.store, naiveTime(2012, 3, 5, 8)));
         f.session.ListMode = 2;
         window.menu().action(MenuCommand::Refresh)->trigger();
         QVERIFY(!window.hasEnded());

@@ -8,28 +8,14 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/session_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
-}
-
-// A session over a fresh data directory, as the main window gets it.
-struct Fixture
-{
-    QTemporaryDir dir;
-    FixedClock clock{at(2012, 3, 5, 9)};
-    ScriptedPrompts prompts;
-    RecordStore store{&clock};
-    Session session{store, DataDir(dir.path()), clock, prompts};
-
-    QString path(const QString& name) const { return session.dataDir().path(name); }
-};
+using Fixture = SessionFixture;
 
 } // namespace
 
@@ -62,7 +48,7 @@ private slots:
         QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
         QVERIFY(f.store.goTo(1));
         QVERIFY(f.store.write(ledger::笔记, QStringLiteral("王五110101199001011234\r\n")));
-        QVERIFY(ledger::stampHeader(f.store, at(2012, 3, 1, 14)));
+        QVERIFY(ledger::stampHeader(f.store, naiveTime(2012, 3, 1, 14)));
         f.store.closeAll();
         QVERIFY(files::writeAll(f.path(filenames::Journal), "\r\nold entry"));
         QVERIFY(files::makeDir(f.path(snapshotFolderName(QDate(2012, 3, 4)))));

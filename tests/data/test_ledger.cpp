@@ -1,6 +1,7 @@
 #include "data/ledger.h"
 #include "data/table_keys.h"
 #include "platform/clock.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -9,11 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QDateTime at(int y, int m, int d, int h = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
-}
 
 // An older ledger with the first 40 fields: a header holding a blacklist, three loans and one
 // record without a name.
@@ -148,10 +144,10 @@ private slots:
         RecordStore store;
         QVERIFY(ledger::openOrCreate(store, dir.path()));
         QVERIFY(store.goTo(3));
-        QVERIFY(ledger::stampHeader(store, at(2012, 3, 5, 14)));
+        QVERIFY(ledger::stampHeader(store, naiveTime(2012, 3, 5, 14)));
         QCOMPARE(store.recordNumber(), 3);
         QVERIFY(store.goTo(1));
-        QCOMPARE(store.dateTime(ledger::本息日), at(2012, 3, 5, 14));
+        QCOMPARE(store.dateTime(ledger::本息日), naiveTime(2012, 3, 5, 14));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "data/record_store.h"
 #include "platform/backup_cipher.h"
 #include "platform/clock.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QFile>
@@ -29,11 +30,6 @@ QVector<FieldDef> sampleFields()
     };
 }
 
-QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
-}
-
 // Names of the records of the current table, in record order.
 QStringList names(RecordStore& store)
 {
@@ -51,7 +47,7 @@ class TestRecordStore : public QObject
 
 private:
     QTemporaryDir m_dir;
-    FixedClock m_clock{at(2012, 3, 5, 9, 30)};
+    FixedClock m_clock{naiveTime(2012, 3, 5, 9, 30)};
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -78,14 +74,14 @@ private slots:
         QCOMPARE(store.creationTime(), m_clock.now());
 
         const QByteArray photo("\x00\xff\x10jpeg", 7);
-        QVERIFY(store.addRecord({QStringLiteral("张三丰ab"), 1234.56, at(2012, 3, 5, 8, 0, 5),
-                                 qint64(101001000123), 5.1, 9.99, QStringLiteral("原贷金额：5元"),
-                                 photo, 40000, true, 300}));
+        QVERIFY(store.addRecord({QStringLiteral("张三丰ab"), 1234.56,
+                                 naiveTime(2012, 3, 5, 8, 0, 5), qint64(101001000123), 5.1, 9.99,
+                                 QStringLiteral("原贷金额：5元"), photo, 40000, true, 300}));
         QCOMPARE(store.recordNumber(), 1);
         // Texts are cut to the field's length in GBK bytes, never inside a character.
         QCOMPARE(store.text(1), QStringLiteral("张三丰"));
         QCOMPARE(store.number(2), 1234.56);
-        QCOMPARE(store.dateTime(3), at(2012, 3, 5, 8, 0, 5));
+        QCOMPARE(store.dateTime(3), naiveTime(2012, 3, 5, 8, 0, 5));
         QCOMPARE(store.integer(4), qint64(101001000123));
         QCOMPARE(store.read(5).metaType().id(), int(QMetaType::Float));
         QCOMPARE(store.read(5).toFloat(), 5.1f);
@@ -101,13 +97,13 @@ private slots:
         QCOMPARE(store.recordNumber(), 2);
         QCOMPARE(store.text(1), QString());
         QCOMPARE(store.number(2), 0.0);
-        QCOMPARE(store.dateTime(3), at(1899, 12, 30));
-        QCOMPARE(store.read(3).toDateTime(), at(1899, 12, 30));
+        QCOMPARE(store.dateTime(3), naiveTime(1899, 12, 30));
+        QCOMPARE(store.read(3).toDateTime(), naiveTime(1899, 12, 30));
         QCOMPARE(store.text(12), QString());
 
         // Dates before the never-set date still hold: the empty date is 1 January of year 100.
-        QVERIFY(store.write(3, at(100, 1, 1)));
-        QCOMPARE(store.dateTime(3), at(100, 1, 1));
+        QVERIFY(store.write(3, naiveTime(100, 1, 1)));
+        QCOMPARE(store.dateTime(3), naiveTime(100, 1, 1));
         QVERIFY(!store.write(3, QStringLiteral("2012-3-5"))); // texts go through the converters
         QVERIFY(!store.lastError().isEmpty());
 
