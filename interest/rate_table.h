@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+class GridSource;
+
+// One row of a rate table: from `date` on, loans bound to the table run at `rate`, a monthly rate
+// in per mille (‰).
+struct RateSegment
+{
+    QDate date;
+    float rate = 0.0f;
+};
+
+// The rows of a rate table in file order. Officers keep them in ascending order of date; nothing
+// checks or sorts them.
+struct RateTable
+{
+    QVector<RateSegment> rows;
+};
+
+// A rate table is a grid file in the data directory, named by the officer ("利率表1",
+// "利率表2", …); a loan names its table in `sjy`. Every row of the grid is a data row:
+// column 1 holds the execution date, column 3 the monthly rate in per mille; column 2 and any
+// further columns are free text.
+
+// Rows from row 1 in file order, up to but not including the first row whose column-1 or
+// column-3 cell is empty text. A date that is not a date reads as the empty date (1 January of
+// year 100) and a rate that is not a number reads as 0; both still count as rows.
+RateTable rateTableFromGrid(const GridSource& grid);
+
+// The path of the named table in the data directory; empty for an empty name.
+QString rateTablePath(const QString& dataDir, const QString& name);
+
+// Reads the named table from the data directory. An empty name, a missing file or a file that is
+// not a readable grid file gives no rows.
+RateTable readRateTable(const QString& dataDir, const QString& name);
+
+// Tables read once and kept, for whoever computes the interest of many loans in one pass (the
+// interest forecast): one instance per pass or per owner, never shared behind the caller's back.
+// Each lookup looks at the file's modification time and size and reads the file again when
+// either changed since it was read, so a table the officer saves in between is picked up. A
+// missing file gives no rows and is not kept; an unreadable one is kept as no rows until it
+// changes.
+class RateTableCache
+{
+public:
+    // The rows readRateTable(dataDir, name) would give.
+    RateTable table(const QString& dataDir, const QString& name);
+
+    // How many times a table file was parsed, so that tests can tell a hit from a reload.
+    int loadCount() const { return m_loads; }
+
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        RateTable table;
+    };
+
+    QHash<QString, Entry> m_entries; // by file path
+    int m_loads = 0;
+};
