@@ -7,6 +7,7 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/session.h"
+#include "interest/ui/rate_table_editor.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
 #include "platform/ui/proportional_layout.h"
@@ -54,8 +55,9 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_controls.phoneLookup->setToolTip(QStringLiteral("在此输入用户电话可以查找用户"));
     m_controls.idLookup->setToolTip(QStringLiteral("在此输入用户证件号可以查找用户"));
 
-    for (MenuCommand command : {MenuCommand::Refresh, MenuCommand::CloseProgram,
-                                MenuCommand::AboutProgram, MenuCommand::AboutAuthor})
+    for (MenuCommand command :
+         {MenuCommand::Refresh, MenuCommand::CloseProgram, MenuCommand::RateTables,
+          MenuCommand::AboutProgram, MenuCommand::AboutAuthor})
         m_menu->action(command)->setEnabled(true);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
@@ -114,6 +116,11 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::CloseProgram:
         close();
         break;
+    case MenuCommand::RateTables: {
+        RateTableEditor editor(m_session, this);
+        editor.exec();
+        break;
+    }
     case MenuCommand::AboutProgram:
         m_session.prompts().message(titles::Notice, kProgramDescription, PromptIcon::Information);
         break;

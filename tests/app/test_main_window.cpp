@@ -122,7 +122,7 @@ private slots:
         row("modify one F3", {lend, QStringLiteral("&I.修改贷款"), QStringLiteral("单笔修改")},
             MenuCommand::ModifyLoan, "F3", false);
         row("rate tables", {lend, QStringLiteral("&{.利率调整")}, MenuCommand::RateTables, "",
-            false);
+            true);
         row("repay F5", {collect, QStringLiteral("&H.归还本金")}, MenuCommand::RepayPrincipal, "F5",
             false);
         row("interest F6", {collect, QStringLiteral("&J.结付利息")}, MenuCommand::PayInterest, "F6",
@@ -232,7 +232,8 @@ private slots:
         Fixture f;
         MainWindow& window = f.create();
         const QList<MenuCommand> served = {MenuCommand::Refresh, MenuCommand::CloseProgram,
-                                           MenuCommand::AboutProgram, MenuCommand::AboutAuthor};
+                                           MenuCommand::RateTables, MenuCommand::AboutProgram,
+                                           MenuCommand::AboutAuthor};
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)
