@@ -44,7 +44,7 @@ bool TableFeed::next(QStringList* fields)
     return false;
 }
 
-QString TableFeed::fieldText(int field, FieldType type) const
+QString TableFeed::fieldText(int field, FieldType type)
 {
     switch (type) {
     case FieldType::Byte:
@@ -59,7 +59,7 @@ QString TableFeed::fieldText(int field, FieldType type) const
     case FieldType::Bool:
         return m_store.read(field).toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldType::DateTime:
-        return dateOnlyText(m_store.dateTime(field));
+        return dateTextOf(m_store.dateTime(field));
     case FieldType::Text:
     case FieldType::Memo:
         return m_store.text(field);
@@ -67,4 +67,17 @@ QString TableFeed::fieldText(int field, FieldType type) const
         return {};
     }
     return {};
+}
+
+QString TableFeed::dateTextOf(const QDateTime& value)
+{
+    // Loans share few distinct dates (and unset dates are all alike), so each date's text is
+    // made once and shared by every cell that shows it.
+    if (!value.isValid())
+        return {};
+    const qint64 day = value.date().toJulianDay();
+    auto found = m_dateTexts.constFind(day);
+    if (found == m_dateTexts.constEnd())
+        found = m_dateTexts.insert(day, dateOnlyText(value));
+    return *found;
 }

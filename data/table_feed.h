@@ -3,6 +3,8 @@
 #include "data/record_store.h"
 #include "platform/grid_source.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +32,13 @@ public:
     bool next(QStringList* fields) override;
 
 private:
-    QString fieldText(int field, FieldType type) const;
+    QString fieldText(int field, FieldType type);
+    QString dateTextOf(const QDateTime& value);
 
     RecordStore m_store;
     bool m_open = false;
     int m_record = 0; // the record yielded last
     QVector<FieldType> m_types;
     QString m_error;
+    QHash<qint64, QString> m_dateTexts; // by Julian day
 };
