@@ -164,10 +164,12 @@ void GridSource::setCellText(int row, int column, const QString& text)
     emit cellsChanged(GridBlock{row, column, 1, 1});
 }
 
+// Tables never grow beyond what a grid file can hold, so every table can be saved.
 void GridSource::insertRows(int position, int count)
 {
     GridData& g = d->grid;
-    if (position < 1 || position > g.rows + 1 || count < 1)
+    if (position < 1 || position > g.rows + 1 || count < 1 ||
+        !grid_file::fitsCaps(qint64(g.rows) + count, g.columns))
         return;
     const auto at = size_t(position - 1);
     g.texts.insert(g.texts.begin() + qsizetype(at), size_t(count), QStringList());
@@ -207,7 +209,8 @@ void GridSource::appendRow()
 void GridSource::insertColumns(int position, int count)
 {
     GridData& g = d->grid;
-    if (position < 1 || position > g.columns + 1 || count < 1)
+    if (position < 1 || position > g.columns + 1 || count < 1 ||
+        !grid_file::fitsCaps(g.rows, qint64(g.columns) + count))
         return;
     const qsizetype at = position - 1;
     for (QStringList& cells : g.texts) {
