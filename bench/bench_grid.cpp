@@ -190,5 +190,3 @@ BENCHMARK(BM_CliSelectListTable)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

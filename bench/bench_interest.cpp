@@ -21,7 +21,6 @@
 #include "platform/grid_source.h"
 #include "platform/scripted_prompts.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -191,14 +190,3 @@ void BM_InterestPerCallRead(benchmark::State& state)
 BENCHMARK(BM_InterestAllLoans)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLoanTermsAllLoans)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterestPerCallRead)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/scripted_prompts.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -40,14 +39,3 @@ void BM_PrepareMainWindow(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PrepareMainWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
