@@ -35,6 +35,8 @@ QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStrin
 // The first text, from the top, that starts with prefix (case-insensitive); -1 when none does.
 int firstEntryWithPrefix(const QStringList& texts, const QString& prefix);
 
-// The entry to select while typing: the first text equal to the typed one, else the first that
-// starts with it (case-insensitive); -1 when none does.
+// The entry to select while typing: the first text equal to the typed one (exact,
+// case-sensitive); -1 when none is, so a partly typed text selects nothing until Enter, and an
+// empty text selects nothing. A complete name or number selects its own entry even when an
+// earlier entry merely starts with it ("张三" selects 张三, not an earlier 张三丰).
 int exactThenPrefix(const QStringList& texts, const QString& text);
