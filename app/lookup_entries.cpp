@@ -4,6 +4,8 @@
 #include "data/record_store.h"
 #include "data/values.h"
 
+#include <QHash>
+#include <QStringView>
 #include <algorithm>
 
 LookupEntries readLookupEntries(RecordStore& store)
@@ -34,20 +36,35 @@ LookupEntries readLookupEntries(RecordStore& store)
 QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStringList& addresses,
                                       const QStringList& villages)
 {
-    const int count = std::min<int>(entries.records.size(), addresses.size());
     QVector<VillageNode> tree;
     tree.reserve(villages.size());
-    for (const QString& village : villages) {
-        VillageNode node;
-        node.village = village;
+    // Villages by their first character, so that each address is walked once instead of being
+    // searched for every village: the same matches as a substring search per village.
+    QHash<char16_t, QVector<int>> byFirstChar;
+    for (int v = 0; v < villages.size(); ++v) {
+        tree.append(VillageNode{villages.at(v), {}});
         // An empty name would be found in every address; it names no village.
-        if (!village.isEmpty()) {
-            for (int entry = 0; entry < count; ++entry) {
-                if (addresses.at(entry).contains(village, Qt::CaseSensitive))
-                    node.loanEntries.append(entry);
+        if (!villages.at(v).isEmpty())
+            byFirstChar[villages.at(v).at(0).unicode()].append(v);
+    }
+    if (byFirstChar.isEmpty())
+        return tree;
+
+    const int count = std::min<int>(entries.records.size(), addresses.size());
+    for (int entry = 0; entry < count; ++entry) {
+        const QStringView address(addresses.at(entry));
+        for (qsizetype at = 0; at < address.size(); ++at) {
+            const auto candidates = byFirstChar.constFind(address.at(at).unicode());
+            if (candidates == byFirstChar.cend())
+                continue;
+            for (const int v : *candidates) {
+                QVector<int>& loans = tree[v].loanEntries;
+                // A name found twice in one address lists the loan once.
+                if ((loans.isEmpty() || loans.last() != entry) &&
+                    address.mid(at).startsWith(villages.at(v), Qt::CaseSensitive))
+                    loans.append(entry);
             }
         }
-        tree.append(std::move(node));
     }
     return tree;
 }

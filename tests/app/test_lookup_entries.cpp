@@ -109,14 +109,37 @@ private slots:
         QCOMPARE(entries.names.at(2), QStringLiteral("张三"));
     }
 
-    void villageSearchIsCaseSensitive()
+    void villageMatching_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("villages");
+        QTest::addColumn<QVector<int>>("loansPerVillage");
+
+        const QStringList hedong = {QStringLiteral("Hedong")};
+        QTest::newRow("case-sensitive") << QStringLiteral("hedong 2") << hedong << QVector<int>{0};
+        QTest::newRow("at the end") << QStringLiteral("1 Hedong") << hedong << QVector<int>{1};
+        QTest::newRow("named twice, listed once")
+            << QStringLiteral("河东村河东村五组") << QStringList{QStringLiteral("河东村")}
+            << QVector<int>{1};
+        QTest::newRow("same first character")
+            << QStringLiteral("河西村")
+            << QStringList{QStringLiteral("河东村"), QStringLiteral("河西村")}
+            << QVector<int>{0, 1};
+        QTest::newRow("cut short") << QStringLiteral("Hedon") << hedong << QVector<int>{0};
+        QTest::newRow("empty address") << QString() << hedong << QVector<int>{0};
+    }
+
+    void villageMatching()
+    {
+        QFETCH(QString, address);
+        QFETCH(QStringList, villages);
+        QFETCH(QVector<int>, loansPerVillage);
         LookupEntries entries;
-        entries.records = {2, 3};
-        const QStringList addresses = {QStringLiteral("Hedong 1"), QStringLiteral("hedong 2")};
-        const QVector<VillageNode> tree =
-            buildVillageTree(entries, addresses, {QStringLiteral("Hedong")});
-        QCOMPARE(tree.at(0).loanEntries, QVector<int>({0}));
+        entries.records = {2};
+        const QVector<VillageNode> tree = buildVillageTree(entries, {address}, villages);
+        QCOMPARE(tree.size(), villages.size());
+        for (int v = 0; v < tree.size(); ++v)
+            QCOMPARE(tree.at(v).loanEntries.size(), loansPerVillage.at(v));
     }
 
     void prefixSelection_data()
