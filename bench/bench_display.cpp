@@ -5,7 +5,7 @@
 //
 // - BM_FillLookupsAndShow: the whole step; per_loan is the time per loan.
 // - BM_ReadLookupEntries, BM_BuildVillageTree, BM_CurrentLoanDisplay: its parts, to show where
-//   the time goes (the tree is the 200 × loans substring search).
+//   the time goes.
 
 #include "app/current_loan.h"
 #include "app/lookup_entries.h"
