@@ -1,12 +1,20 @@
 #include "app/ui/main_window.h"
 
+#include "app/current_loan.h"
+#include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/ui/loan_display_view.h"
+#include "app/ui/loan_lookups.h"
 #include "app/ui/lookup_combo.h"
 #include "app/ui/main_background.h"
 #include "app/ui/main_menu.h"
+#include "app/ui/name_box.h"
+#include "app/ui/village_tree.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/record_store.h"
 #include "data/session.h"
+#include "data/villages.h"
 #include "interest/ui/rate_table_editor.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
@@ -19,6 +27,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace {
@@ -55,6 +65,15 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_controls.phoneLookup->setToolTip(QStringLiteral("在此输入用户电话可以查找用户"));
     m_controls.idLookup->setToolTip(QStringLiteral("在此输入用户证件号可以查找用户"));
 
+    m_lookups = new LoanLookups(m_controls.nameLookup, m_controls.accountLookup,
+                                m_controls.phoneLookup, m_controls.idLookup, this);
+    m_tree = new VillageTree(m_controls.villageTree, m_controls.nameBox, m_controls.closeTreeButton,
+                             m_controls.textBox, this);
+    connect(m_lookups, &LoanLookups::chosen, this, &MainWindow::loanChosenInLookups);
+    connect(m_tree, &VillageTree::loanChosen, this, &MainWindow::loanChosenInTree);
+    connect(m_tree, &VillageTree::closed, this, &MainWindow::fillLookupsAndShow);
+    connect(m_tree, &VillageTree::menuRequested, this, &MainWindow::treeMenu);
+
     for (MenuCommand command :
          {MenuCommand::Refresh, MenuCommand::CloseProgram, MenuCommand::RateTables,
           MenuCommand::AboutProgram, MenuCommand::AboutAuthor})
@@ -73,18 +92,79 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     if (closeLogin)
         closeLogin();
     setWindowTitle(caption);
+    normalDisplay();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::refresh()
 {
+    m_lookups->clear();
+    m_controls.listView->hide();
+    for (QPushButton* button : {m_controls.secondReminderButton, m_controls.nextPageButton,
+                                m_controls.lastReminderButton, m_controls.firstReminderButton})
+        button->hide();
+    m_controls.nameLookup->setDropDownHeight(500);
+    m_controls.textBox->clear();
+    m_controls.nameBox->show();
+
     const std::optional<QString> caption = refreshLedger(m_session);
     if (!caption) {
         endProgram(1);
         return;
     }
+    normalDisplay();
     setWindowTitle(*caption);
+}
+
+void MainWindow::normalDisplay()
+{
+    m_controls.lastReminderButton->hide();
+    m_controls.lastReminderButton->setDefault(false);
+    m_controls.lastReminderButton->setAutoDefault(false);
+    m_controls.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_controls.textBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillLookupsAndShow();
+    setLoanDisplayVisible(m_controls, true);
+    m_controls.nameLookup->setFocus();
+    m_controls.textBox->show();
+    m_controls.rightTextBox->show();
+    m_controls.nextPageButton->hide();
+}
+
+void MainWindow::clearDisplay()
+{
+    setLoanDisplayVisible(m_controls, false);
+}
+
+void MainWindow::fillLookupsAndShow()
+{
+    RecordStore& store = m_session.store();
+    const LookupEntries entries = readLookupEntries(store);
+    m_lookups->fill(entries);
+    int entry = m_session.currentRecord - ledger::kFirstLoan;
+    if (entry < 0 || entry >= entries.records.size())
+        entry = 0;
+    m_lookups->select(entry);
+    showCurrentLoan();
+
+    const QStringList villages = readVillages(m_session.dataDir().path(filenames::Villages));
+    m_tree->rebuild(entries, buildVillageTree(entries, entries.addresses, villages));
+    store.goTo(m_session.currentRecord);
+}
+
+void MainWindow::showCurrentLoan()
+{
+    const int record = m_lookups->selectedRecord();
+    if (record <= 0)
+        return;
+    m_session.currentRecord = record;
+    const LoanDisplay loan = currentLoanDisplay(m_session);
+    if (!loan.hasName) {
+        m_controls.textBox->clear();
+        return;
+    }
+    showLoanDisplay(m_controls, loan);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -138,6 +218,28 @@ void MainWindow::popUpMenu(Qt::MouseButton button, const QPoint& globalPosition)
         m_menu->programMenu()->popup(globalPosition);
     else if (button == Qt::RightButton)
         m_menu->otherMenu()->popup(globalPosition);
+}
+
+void MainWindow::loanChosenInLookups()
+{
+    showCurrentLoan();
+    m_controls.textBox->setFocus();
+}
+
+void MainWindow::loanChosenInTree(int record)
+{
+    m_session.currentRecord = record;
+    m_session.store().goTo(record);
+}
+
+void MainWindow::treeMenu(int record, const QPoint& globalPosition)
+{
+    // The chosen command acts on the loan clicked, not on the one displayed.
+    if (record > 0) {
+        m_session.currentRecord = record;
+        m_session.store().goTo(record);
+    }
+    m_menu->treeMenu()->popup(globalPosition);
 }
 
 void MainWindow::afterResize()

@@ -6,17 +6,19 @@
 #include <functional>
 
 class GeometryKeeper;
+class LoanLookups;
 class MainBackground;
 class MainMenu;
 class ProportionalLayout;
 class Session;
+class VillageTree;
 enum class MenuCommand;
 
 // The program's home: the current loan's display, the lookups, the tree of villages and the
 // menus through which every other window is reached. The constructor creates the window in
 // full: controls, geometry from "peizi.ini", the ledger opened (created or upgraded), the login
-// window closed and the caption set. When the ledger can be neither opened nor created, the
-// officer is told and the program ends: hasEnded() is then already true.
+// window closed, the caption set and the normal display shown. When the ledger can be neither
+// opened nor created, the officer is told and the program ends: hasEnded() is then already true.
 //
 // The program ends when this window closes: the closing steps run exactly once, whether the
 // officer chose "&B.关闭程序" (F4) or the window's close box, and the application's event loop
@@ -32,13 +34,35 @@ public:
     MainMenu& menu() const { return *m_menu; }
     const MainControls& controls() const { return m_controls; }
     ProportionalLayout& proportionalLayout() const { return *m_layout; }
+    LoanLookups& lookups() const { return *m_lookups; }
+    VillageTree& villageTree() const { return *m_tree; }
 
     // True once the program is ending: after a failed creation or refresh, or the closing steps.
     bool hasEnded() const { return m_ended; }
 
-    // "&C.刷新显示" (F1): the ledger made current again and the caption read anew; a ledger that
-    // cannot be made current ends the program.
+    // "&C.刷新显示" (F1): the lookups emptied and the reminder buttons hidden, the ledger made
+    // current again, the normal display shown and the caption read anew; a ledger that cannot be
+    // made current ends the program.
     void refresh();
+
+    // The display of the current loan with the lookups and the large text box, the reminder
+    // buttons hidden: the lookups filled, the current loan shown and the tree rebuilt, then the
+    // focus in the name lookup.
+    void normalDisplay();
+
+    // Hides the current loan's display (captions, values, name box, lookups, pictures, rate line
+    // and "＾"), so that a command can write its own text into the large text box.
+    void clearDisplay();
+
+    // Fills the lookups from the ledger, selects the current record's entry in all four, shows
+    // that loan, rebuilds the tree of villages and goes back to the current record. A current
+    // record that is no loan of the ledger (the start-up's 169 in a smaller ledger, a deleted last
+    // loan) gives way to the first loan.
+    void fillLookupsAndShow();
+
+    // Makes the loan of the name lookup's selected entry the current record and shows it. A
+    // record without name empties the large text box and leaves the labels as they were.
+    void showCurrentLoan();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +71,9 @@ private:
     void runCommand(MenuCommand command);
     void popUpMenu(Qt::MouseButton button, const QPoint& globalPosition);
     void afterResize();
+    void loanChosenInLookups();
+    void loanChosenInTree(int record);
+    void treeMenu(int record, const QPoint& globalPosition);
     // Hides the window and asks the event loop to exit with the status, once it runs.
     void endProgram(int status);
 
@@ -56,5 +83,7 @@ private:
     MainControls m_controls;
     ProportionalLayout* m_layout;
     GeometryKeeper* m_geometry;
+    LoanLookups* m_lookups;
+    VillageTree* m_tree;
     bool m_ended = false;
 };

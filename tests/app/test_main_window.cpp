@@ -269,11 +269,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(c.listView->size(), QSize(int(0.41 * 988), int(0.77 * 718)));
         for (QWidget* hidden : std::initializer_list<QWidget*>{
-                 c.villageTree, c.listView, c.rightTextBox, c.firstReminderButton,
-                 c.secondReminderButton, c.thirdReminderButton, c.lastReminderButton,
-                 c.nextPageButton})
+                 c.villageTree, c.listView, c.firstReminderButton, c.secondReminderButton,
+                 c.thirdReminderButton, c.lastReminderButton, c.nextPageButton})
             QVERIFY(!hidden->isVisible());
         QVERIFY(c.textBox->isVisible());
+        QVERIFY(c.rightTextBox->isVisible());
         QVERIFY(c.nameBox->isVisible());
     }
 

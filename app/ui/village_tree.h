@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class NameBox;
+class QModelIndex;
+class QPlainTextEdit;
+class QPoint;
+class QStandardItem;
+class QStandardItemModel;
+class QTimer;
+class QToolButton;
+class QTreeView;
+struct LookupEntries;
+struct VillageNode;
+
+// The tree of villages that drops down under the name box: villages at the top level, under each
+// the loans whose address names it, each loan node carrying its record number.
+//
+// The name box's down button drops the tree down, scrolled to the last chosen loan node shown in
+// bold, and starts a 100 ms timer; its up button, a click into or the mouse over the name box, the
+// button "＾" and a mouse press in the large text box hide it. Choosing a loan node puts its name
+// into the name box and hides the tree; the timer's first tick with the tree hidden stops the
+// timer and reports closed().
+class VillageTree : public QObject
+{
+    Q_OBJECT
+
+public:
+    VillageTree(QTreeView* view, NameBox* nameBox, QToolButton* closeButton,
+                QPlainTextEdit* textBox, QObject* parent = nullptr);
+
+    // Replaces the whole tree in one change of its model.
+    void rebuild(const LookupEntries& entries, const QVector<VillageNode>& villages);
+
+    void dropDown();
+    void hide();
+    bool isDroppedDown() const;
+
+    QStandardItemModel* model() const { return m_model; }
+    // The record number a node carries; 0 for a village node or an invalid index.
+    static int recordOf(const QModelIndex& index);
+
+signals:
+    // A loan node was chosen; the tree is already hidden and the name box shows the loan's name.
+    void loanChosen(int record);
+    // The tree was hidden after dropping down: time to show the current loan again.
+    void closed();
+    // A right click on a node; record is 0 for a village node.
+    void menuRequested(int record, const QPoint& globalPosition);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void nodeChosen(const QModelIndex& index);
+    void timerTick();
+    void contextMenu(const QPoint& position);
+    QStandardItem* lastChosenItem() const;
+    void setBold(QStandardItem* item, bool bold);
+
+    QTreeView* m_view;
+    NameBox* m_nameBox;
+    QPlainTextEdit* m_textBox;
+    QStandardItemModel* m_model;
+    QTimer* m_timer;
+    // The last chosen loan node, by its village's row and its record, so that it is found again
+    // after the tree is rebuilt.
+    int m_lastVillageRow = -1;
+    int m_lastRecord = 0;
+};

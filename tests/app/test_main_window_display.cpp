@@ -1,0 +1,436 @@
+#include "app/ui/loan_lookups.h"
+#include "app/ui/lookup_combo.h"
+#include "app/ui/main_window.h"
+#include "app/ui/name_box.h"
+#include "app/ui/village_tree.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "platform/ini_file.h"
+#include "tests/support/session_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Loan
+{
+    QString name;
+    QString address;
+    qint64 account;
+    QString id;
+    QString phone;
+};
+
+// Loans whose accounts, ID numbers and phones share prefixes, so that a prefix search has an
+// earlier candidate to pass over.
+const QVector<Loan> kLoans = {
+    {QStringLiteral("张三"), QStringLiteral("东村一组"), 201001000001,
+     QStringLiteral("110101198001010011"), QStringLiteral("13900000001")},
+    {QStringLiteral("李四"), QStringLiteral("西村"), 121001000002,
+     QStringLiteral("120101198002020022"), QStringLiteral("13800000002")},
+    {QStringLiteral("王五"), QStringLiteral("城关镇"), 121001000003,
+     QStringLiteral("130101198003030033"), QStringLiteral("13912345678")},
+    {QStringLiteral("赵六"), QStringLiteral("东村西村交界"), 301001000004,
+     QStringLiteral("140101198004040044"), QStringLiteral("13700000004")},
+};
+
+QByteArray pngPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A ledger of the given loans and a village list, then the main window made on them. Now is
+// 5 March 2012, 9:00.
+struct DisplayFixture : SessionFixture
+{
+    std::unique_ptr<MainWindow> window;
+
+    explicit DisplayFixture(const QVector<Loan>& loans = kLoans,
+                            const QStringList& villages = {QStringLiteral("东村"),
+                                                           QStringLiteral("西村")})
+    {
+        ledger::openOrCreate(store, dir.path());
+        Transaction transaction(store);
+        for (const Loan& loan : loans) {
+            store.addBlankRecord();
+            store.modify({{ledger::名, loan.name},
+                          {ledger::址, loan.address},
+                          {ledger::科, loan.account},
+                          {ledger::身号, loan.id},
+                          {ledger::电话, loan.phone}});
+        }
+        transaction.commit();
+        IniFile ini(path(filenames::Villages));
+        for (const QString& village : villages)
+            ini.setValue(village, QStringLiteral("yy"), village);
+        ini.save();
+    }
+
+    // Changes fields of a loan before the window is made.
+    void modifyLoan(int record, const std::vector<std::pair<int, QVariant>>& values)
+    {
+        store.goTo(record);
+        store.modify(values);
+    }
+
+    MainWindow& create()
+    {
+        store.closeAll();
+        window = std::make_unique<MainWindow>(session, nullptr);
+        return *window;
+    }
+
+    MainWindow& createShown()
+    {
+        create();
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the main window did not become active");
+        return *window;
+    }
+
+    const MainControls& c() const { return window->controls(); }
+
+    QVector<int> lookupIndices() const
+    {
+        return {c().nameLookup->currentIndex(), c().accountLookup->currentIndex(),
+                c().phoneLookup->currentIndex(), c().idLookup->currentIndex()};
+    }
+
+    QString value(DisplayRow row) const { return c().value(row)->text(); }
+};
+
+QStringList childTexts(const QStandardItem* village)
+{
+    QStringList texts;
+    for (int row = 0; row < village->rowCount(); ++row)
+        texts << village->child(row)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindowDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loanValuesArePutOnTheDisplay()
+    {
+        DisplayFixture f;
+        f.modifyLoan(2, {{ledger::金, 12345.5},
+                         {ledger::原金, 20000.0},
+                         {ledger::借, naiveTime(2010, 3, 5)},
+                         {ledger::到, naiveTime(2012, 3, 1)},
+                         {ledger::止, naiveTime(2012, 2, 4)},
+                         {ledger::类, QStringLiteral("关注")},
+                         {ledger::旧类, QStringLiteral("逾期")},
+                         {ledger::利率, 5.1f},
+                         {ledger::按揭, QStringLiteral("否")},
+                         {ledger::相片1, pngPicture(400, 200)}});
+        f.create();
+
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("张三"));
+        QCOMPARE(f.value(DisplayRow::Address), QStringLiteral("东村一组"));
+        QCOMPARE(f.value(DisplayRow::Account), QStringLiteral("201001000001"));
+        QCOMPARE(f.value(DisplayRow::Balance), QStringLiteral("12,345.5 元 原贷金额 20000 元"));
+        QCOMPARE(f.value(DisplayRow::LoanDate), QStringLiteral("2010年3月5日"));
+        QCOMPARE(f.value(DisplayRow::DueDate), QStringLiteral("2012年3月1日"));
+        QCOMPARE(f.value(DisplayRow::SettledTo),
+                 QStringLiteral("2012年2月4日    未设定执行利率表"));
+        QCOMPARE(f.value(DisplayRow::Class), QStringLiteral("关注  (原四级: 逾期)"));
+        QCOMPARE(f.value(DisplayRow::OverdueDays), QStringLiteral("4天"));
+        QCOMPARE(f.c().rateLine->text(), QStringLiteral("利率5.1‰"));
+
+        // The photograph fits its box with its proportions kept; a missing one leaves it empty.
+        const QLabel* box = f.c().borrowerPicture;
+        const QPixmap picture = box->pixmap();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() <= box->contentsRect().width());
+        QVERIFY(picture.height() <= box->contentsRect().height());
+        QVERIFY(qAbs(picture.width() - 2 * picture.height()) <= 2);
+        QVERIFY(f.c().guarantorPicture->pixmap().isNull());
+    }
+
+    void startUpSelectsEntry167OrTheFirstLoan_data()
+    {
+        QTest::addColumn<int>("loanCount");
+        QTest::addColumn<int>("entry");
+
+        QTest::newRow("ledger reaching record 169") << 170 << 167;
+        QTest::newRow("ledger just reaching record 169") << 168 << 167;
+        QTest::newRow("ledger ending at record 168: first loan") << 167 << 0;
+        QTest::newRow("three loans: first loan") << 3 << 0;
+    }
+
+    void startUpSelectsEntry167OrTheFirstLoan()
+    {
+        QFETCH(int, loanCount);
+        QFETCH(int, entry);
+
+        QVector<Loan> loans;
+        for (int i = 0; i < loanCount; ++i)
+            loans << Loan{QStringLiteral("贷户%1").arg(i), QStringLiteral("东村"), 1000 + i,
+                          QString(), QString()};
+        DisplayFixture f(loans);
+        f.create();
+
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, entry));
+        QCOMPARE(f.session.currentRecord, entry + ledger::kFirstLoan);
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("贷户%1").arg(entry));
+        QCOMPARE(f.store.recordNumber(), entry + ledger::kFirstLoan);
+    }
+
+    void emptyLedgerSelectsNothing()
+    {
+        DisplayFixture f(QVector<Loan>{});
+        f.create();
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, -1));
+        QVERIFY(f.c().nameBox->text().isEmpty());
+        QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    void choosingAnEntryKeepsTheFourListsInStep_data()
+    {
+        QTest::addColumn<int>("lookup"); // name, account, phone, ID
+
+        QTest::newRow("name list") << 0;
+        QTest::newRow("account list") << 1;
+        QTest::newRow("phone list") << 2;
+        QTest::newRow("ID list") << 3;
+    }
+
+    void choosingAnEntryKeepsTheFourListsInStep()
+    {
+        QFETCH(int, lookup);
+
+        DisplayFixture f;
+        f.createShown();
+        LookupCombo* combos[] = {f.c().nameLookup, f.c().accountLookup, f.c().phoneLookup,
+                                 f.c().idLookup};
+        QCOMPARE(combos[lookup]->count(), kLoans.size());
+
+        emit combos[lookup]->activated(2);
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, 2));
+        QCOMPARE(f.session.currentRecord, 4);
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("王五"));
+        QCOMPARE(f.value(DisplayRow::Account), QStringLiteral("121001000003"));
+        QVERIFY(f.c().textBox->hasFocus());
+    }
+
+    void typingANameSelectsItsEntry()
+    {
+        DisplayFixture f;
+        f.create();
+        f.c().nameLookup->setEditText(QStringLiteral("李"));
+        QCOMPARE(f.session.currentRecord, 2);
+        f.c().nameLookup->setEditText(QStringLiteral("李四"));
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, 1));
+        QCOMPARE(f.session.currentRecord, 3);
+        QCOMPARE(f.value(DisplayRow::Address), QStringLiteral("西村"));
+    }
+
+    void aNamelessRecordKeepsTheLabelsAndEmptiesTheTextBox()
+    {
+        DisplayFixture f;
+        f.modifyLoan(3, {{ledger::名, QString()}});
+        f.create();
+        f.c().textBox->setPlainText(QStringLiteral("提醒"));
+
+        emit f.c().nameLookup->activated(1);
+        QCOMPARE(f.session.currentRecord, 3);
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("张三"));
+        QCOMPARE(f.value(DisplayRow::Address), QStringLiteral("东村一组"));
+        QVERIFY(f.c().textBox->toPlainText().isEmpty());
+    }
+
+    void enterSearchesTheDigitBuffer_data()
+    {
+        QTest::addColumn<int>("lookup"); // account, phone, ID
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("entry");
+
+        QTest::newRow("account 12: first account starting with 12")
+            << 1 << QStringLiteral("12") << 1;
+        QTest::newRow("phone 139: first phone starting with 139")
+            << 2 << QStringLiteral("139") << 0;
+        QTest::newRow("ID 13: the only ID starting with 13") << 3 << QStringLiteral("13") << 2;
+        QTest::newRow("account 99: no entry, nothing selected") << 1 << QStringLiteral("99") << -1;
+    }
+
+    void enterSearchesTheDigitBuffer()
+    {
+        QFETCH(int, lookup);
+        QFETCH(QString, digits);
+        QFETCH(int, entry);
+
+        DisplayFixture f;
+        f.createShown();
+        emit f.c().nameLookup->activated(3);
+        LookupCombo* combos[] = {f.c().nameLookup, f.c().accountLookup, f.c().phoneLookup,
+                                 f.c().idLookup};
+        LookupCombo* combo = combos[lookup];
+        combo->lineEdit()->clear();
+
+        QTest::keyClicks(combo, digits);
+        QCOMPARE(f.window->lookups().digitBuffer(), digits);
+        QTest::keyClick(combo, Qt::Key_Return);
+
+        QCOMPARE(f.window->lookups().digitBuffer(), QString());
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, entry));
+        if (entry >= 0) {
+            QCOMPARE(f.session.currentRecord, entry + ledger::kFirstLoan);
+            QCOMPARE(f.c().nameBox->text(), kLoans[entry].name);
+            QVERIFY(f.c().textBox->hasFocus());
+        } else {
+            // The display keeps the loan it showed.
+            QCOMPARE(f.session.currentRecord, 5);
+            QCOMPARE(f.c().nameBox->text(), QStringLiteral("赵六"));
+        }
+    }
+
+    void theIdAndPhoneLookupsShareTheDigitBuffer()
+    {
+        DisplayFixture f;
+        f.createShown();
+        QTest::keyClicks(f.c().idLookup, QStringLiteral("139"));
+        QTest::keyClicks(f.c().phoneLookup, QStringLiteral("12"));
+        QCOMPARE(f.window->lookups().digitBuffer(), QStringLiteral("13912"));
+
+        // 13900000001 comes first but only 13912345678 starts with all five digits.
+        QTest::keyClick(f.c().phoneLookup, Qt::Key_Return);
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, 2));
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("王五"));
+    }
+
+    void theTreeListsLoansUnderTheirVillages()
+    {
+        DisplayFixture f;
+        f.create();
+        const QStandardItemModel* tree = f.window->villageTree().model();
+
+        QCOMPARE(tree->rowCount(), 2);
+        QCOMPARE(tree->item(0)->text(), QStringLiteral("东村"));
+        QCOMPARE(tree->item(1)->text(), QStringLiteral("西村"));
+        // 王五 of 城关镇 names no village: absent from the tree but in every lookup.
+        QCOMPARE(childTexts(tree->item(0)),
+                 QStringList({QStringLiteral("张三"), QStringLiteral("赵六")}));
+        QCOMPARE(childTexts(tree->item(1)),
+                 QStringList({QStringLiteral("李四"), QStringLiteral("赵六")}));
+        QCOMPARE(VillageTree::recordOf(tree->item(1)->child(1)->index()), 5);
+        QCOMPARE(VillageTree::recordOf(tree->item(1)->index()), 0);
+        QCOMPARE(f.c().nameLookup->count(), 4);
+        QCOMPARE(f.c().idLookup->itemText(2), QStringLiteral("130101198003030033"));
+    }
+
+    void choosingALoanInTheTreeShowsItOnceTheTreeIsUp()
+    {
+        DisplayFixture f;
+        f.createShown();
+        QTreeView* view = f.c().villageTree;
+        const QStandardItemModel* tree = f.window->villageTree().model();
+
+        emit f.c().nameBox->downPressed();
+        QVERIFY(view->isVisible());
+        view->expandAll();
+
+        // A village node chooses nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(tree->item(0)->index()).center());
+        QVERIFY(view->isVisible());
+        QCOMPARE(f.session.currentRecord, 2);
+
+        const QModelIndex li = tree->item(1)->child(0)->index();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(li).center());
+        QVERIFY(!view->isVisible());
+        QCOMPARE(f.session.currentRecord, 3);
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("李四"));
+        QVERIFY(li.data(Qt::FontRole).value<QFont>().bold());
+
+        // The timer notices the tree is up and shows the chosen loan.
+        QTRY_COMPARE(f.lookupIndices(), QVector<int>(4, 1));
+        QCOMPARE(f.value(DisplayRow::Address), QStringLiteral("西村"));
+
+        // Dropped down again after the rebuild, the last chosen node is bold again.
+        emit f.c().nameBox->downPressed();
+        QVERIFY(view->isVisible());
+        QVERIFY(tree->item(1)->child(0)->font().bold());
+        QVERIFY(!tree->item(0)->child(0)->font().bold());
+        QTest::mouseClick(f.c().closeTreeButton, Qt::LeftButton);
+        QVERIFY(!view->isVisible());
+    }
+
+    void theTreeHidesOnTheNameBoxAndTheTextBox_data()
+    {
+        QTest::addColumn<int>("how");
+
+        QTest::newRow("up button") << 0;
+        QTest::newRow("click into the name box") << 1;
+        QTest::newRow("mouse press in the large text box") << 2;
+    }
+
+    void theTreeHidesOnTheNameBoxAndTheTextBox()
+    {
+        QFETCH(int, how);
+
+        DisplayFixture f;
+        f.createShown();
+        emit f.c().nameBox->downPressed();
+        QVERIFY(f.c().villageTree->isVisible());
+        if (how == 0)
+            emit f.c().nameBox->upPressed();
+        else if (how == 1)
+            QTest::mouseClick(f.c().nameBox->edit(), Qt::LeftButton);
+        else
+            QTest::mousePress(f.c().textBox->viewport(), Qt::LeftButton);
+        QVERIFY(!f.c().villageTree->isVisible());
+    }
+
+    void refreshRefillsTheLookupsAndClearDisplayHidesTheLoan()
+    {
+        DisplayFixture f;
+        f.create();
+        f.window->clearDisplay();
+        QVERIFY(f.c().nameBox->isHidden());
+        QVERIFY(f.c().nameLookup->isHidden());
+        QVERIFY(f.c().value(DisplayRow::Address)->isHidden());
+        QVERIFY(f.c().closeTreeButton->isHidden());
+
+        // A loan added behind the window's back appears after F1.
+        f.store.goTo(5);
+        f.store.addBlankRecord();
+        f.store.write(ledger::名, QStringLiteral("孙七"));
+        f.session.currentRecord = 6;
+        f.window->refresh();
+        QVERIFY(!f.window->hasEnded());
+        QCOMPARE(f.c().nameLookup->count(), 5);
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, 4));
+        QCOMPARE(f.c().nameBox->text(), QStringLiteral("孙七"));
+        QVERIFY(!f.c().nameBox->isHidden());
+        QVERIFY(!f.c().nameLookup->isHidden());
+        QVERIFY(!f.c().value(DisplayRow::Address)->isHidden());
+    }
+};
+
+QTEST_MAIN(TestMainWindowDisplay)
+#include "test_main_window_display.moc"
