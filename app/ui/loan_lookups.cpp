@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QStringListModel>
 
 namespace {
@@ -25,6 +26,11 @@ LoanLookups::LoanLookups(LookupCombo* name, LookupCombo* account, LookupCombo* p
         combo->setModel(model);
         // The lookups do their own matching; an inline completion would rewrite what is typed.
         combo->setCompleter(nullptr);
+        // A ledger can hold a hundred thousand loans: the combo box must not measure every entry
+        // for its own size, and the open list lays its rows out by the first one.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        if (auto* list = qobject_cast<QListView*>(combo->view()))
+            list->setUniformItemSizes(true);
         connect(combo, &QComboBox::activated, this, &LoanLookups::entryActivated);
         connect(combo, &QComboBox::editTextChanged, this,
                 [this, i](const QString& text) { editTextChanged(i, text); });
