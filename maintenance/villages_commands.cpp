@@ -54,9 +54,9 @@ std::optional<QString> registerVillage(Session& session)
     return name;
 }
 
-bool unregisterVillage(Session& session, const QString& nodeText, VillageNode node)
+bool unregisterVillage(Session& session, const QString& nodeText, TreeNodeKind node)
 {
-    if (node == VillageNode::Loan) {
+    if (node == TreeNodeKind::Loan) {
         session.prompts().message(QString(), village_texts::StillHasLoans, PromptIcon::Warning);
         return false;
     }

@@ -26,7 +26,7 @@ inline const QString Registered = QStringLiteral("您输入的%1村名已录入"
 // village tree, or rebuilds the tree.
 std::optional<QString> registerVillage(Session& session);
 
-enum class VillageNode
+enum class TreeNodeKind
 {
     Village, // a top-level node of the village tree
     Loan,    // a loan listed under a village
@@ -40,4 +40,4 @@ enum class VillageNode
 // when it was refused or "pz.ini" could not be rewritten. The caller then rebuilds the tree.
 // Needs the ledger (it is reopened when a list displaced it).
 bool unregisterVillage(Session& session, const QString& nodeText,
-                       VillageNode node = VillageNode::Village);
+                       TreeNodeKind node = TreeNodeKind::Village);

@@ -16,6 +16,8 @@
 #include "data/session.h"
 #include "data/villages.h"
 #include "interest/ui/rate_table_editor.h"
+#include "maintenance/blacklist_commands.h"
+#include "maintenance/villages_commands.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
 #include "platform/ui/proportional_layout.h"
@@ -76,7 +78,9 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
 
     for (MenuCommand command :
          {MenuCommand::Refresh, MenuCommand::CloseProgram, MenuCommand::RateTables,
-          MenuCommand::AboutProgram, MenuCommand::AboutAuthor})
+          MenuCommand::RegisterVillage, MenuCommand::TreeUnregisterVillage,
+          MenuCommand::BlacklistAdd, MenuCommand::BlacklistImport, MenuCommand::AboutProgram,
+          MenuCommand::AboutAuthor})
         m_menu->action(command)->setEnabled(true);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
@@ -201,6 +205,19 @@ void MainWindow::runCommand(MenuCommand command)
         editor.exec();
         break;
     }
+    case MenuCommand::RegisterVillage:
+        if (registerVillage(m_session))
+            fillLookupsAndShow();
+        break;
+    case MenuCommand::TreeUnregisterVillage:
+        unregisterChosenVillage();
+        break;
+    case MenuCommand::BlacklistAdd:
+        addBlacklistEntry(m_session);
+        break;
+    case MenuCommand::BlacklistImport:
+        importBlacklist(m_session);
+        break;
     case MenuCommand::AboutProgram:
         m_session.prompts().message(titles::Notice, kProgramDescription, PromptIcon::Information);
         break;
@@ -210,6 +227,18 @@ void MainWindow::runCommand(MenuCommand command)
     default:
         break;
     }
+}
+
+// "注销村名" acts on the node chosen in the tree of villages.
+void MainWindow::unregisterChosenVillage()
+{
+    const QModelIndex node = m_controls.villageTree->currentIndex();
+    if (!node.isValid())
+        return;
+    const TreeNodeKind kind =
+        VillageTree::recordOf(node) > 0 ? TreeNodeKind::Loan : TreeNodeKind::Village;
+    if (unregisterVillage(m_session, node.data().toString(), kind))
+        fillLookupsAndShow();
 }
 
 void MainWindow::popUpMenu(Qt::MouseButton button, const QPoint& globalPosition)

@@ -69,6 +69,7 @@ protected:
 
 private:
     void runCommand(MenuCommand command);
+    void unregisterChosenVillage();
     void popUpMenu(Qt::MouseButton button, const QPoint& globalPosition);
     void afterResize();
     void loanChosenInLookups();

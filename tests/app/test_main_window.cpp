@@ -114,7 +114,7 @@ private slots:
         row("close F4", {run, QStringLiteral("&B.关闭程序")}, MenuCommand::CloseProgram, "F4",
             true);
         row("blacklist import", {run, QStringLiteral("&D.加黑名单"), QStringLiteral("&2.导入")},
-            MenuCommand::BlacklistImport, "", false);
+            MenuCommand::BlacklistImport, "", true);
         row("alarm clock", {run, QStringLiteral("&I.打开闹钟")}, MenuCommand::AlarmClock, "",
             false);
         row("new loan F2", {lend, QStringLiteral("&X.新放贷款")}, MenuCommand::NewLoan, "F2",
@@ -231,9 +231,15 @@ private slots:
     {
         Fixture f;
         MainWindow& window = f.create();
-        const QList<MenuCommand> served = {MenuCommand::Refresh, MenuCommand::CloseProgram,
-                                           MenuCommand::RateTables, MenuCommand::AboutProgram,
-                                           MenuCommand::AboutAuthor};
+        const QList<MenuCommand> served = {MenuCommand::Refresh,
+                                           MenuCommand::CloseProgram,
+                                           MenuCommand::RateTables,
+                                           MenuCommand::RegisterVillage,
+                                           MenuCommand::BlacklistAdd,
+                                           MenuCommand::BlacklistImport,
+                                           MenuCommand::AboutProgram,
+                                           MenuCommand::AboutAuthor,
+                                           MenuCommand::TreeUnregisterVillage};
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)

@@ -1,5 +1,6 @@
 #include "app/ui/loan_lookups.h"
 #include "app/ui/lookup_combo.h"
+#include "app/ui/main_menu.h"
 #include "app/ui/main_window.h"
 #include "app/ui/name_box.h"
 #include "app/ui/village_tree.h"
@@ -341,6 +342,24 @@ private slots:
         QCOMPARE(VillageTree::recordOf(tree->item(1)->index()), 0);
         QCOMPARE(f.c().nameLookup->count(), 4);
         QCOMPARE(f.c().idLookup->itemText(2), QStringLiteral("130101198003030033"));
+    }
+
+    void villageCommandsFromTheMenusRebuildTheTree()
+    {
+        DisplayFixture f;
+        f.create();
+        const QStandardItemModel* tree = f.window->villageTree().model();
+
+        f.prompts.answerText(QStringLiteral("城关镇"));
+        f.window->menu().action(MenuCommand::RegisterVillage)->trigger();
+        QCOMPARE(tree->rowCount(), 3);
+        QCOMPARE(childTexts(tree->item(2)), QStringList{QStringLiteral("王五")});
+
+        // A village that still has loans stays.
+        f.c().villageTree->setCurrentIndex(tree->item(0)->index());
+        f.window->menu().action(MenuCommand::TreeUnregisterVillage)->trigger();
+        QCOMPARE(tree->rowCount(), 3);
+        QCOMPARE(f.prompts.shown().last().text, QStringLiteral("目前该村名下尚有用户,暂不能删除"));
     }
 
     void choosingALoanInTheTreeShowsItOnceTheTreeIsUp()

@@ -156,7 +156,7 @@ void TestVillagesCommands::unregisterVillage()
     f.store.goTo(f.session.currentRecord);
 
     QCOMPARE(
-        ::unregisterVillage(f.session, node, isLoan ? VillageNode::Loan : VillageNode::Village),
+        ::unregisterVillage(f.session, node, isLoan ? TreeNodeKind::Loan : TreeNodeKind::Village),
         removed);
 
     QCOMPARE(readVillages(f.path(filenames::Villages)), after);
