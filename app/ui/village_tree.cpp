@@ -20,8 +20,9 @@ constexpr int kTimerInterval = 100; // ms
 
 VillageTree::VillageTree(QTreeView* view, NameBox* nameBox, QToolButton* closeButton,
                          QPlainTextEdit* textBox, QObject* parent)
-    : QObject(parent), m_view(view), m_nameBox(nameBox), m_textBox(textBox),
-      m_model(new QStandardItemModel(this)), m_timer(new QTimer(this))
+    : QObject(parent), m_view(view), m_nameBox(nameBox), m_nameEdit(nameBox->edit()),
+      m_textViewport(textBox->viewport()), m_model(new QStandardItemModel(this)),
+      m_timer(new QTimer(this))
 {
     m_view->setModel(m_model);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,10 +150,10 @@ void VillageTree::setBold(QStandardItem* item, bool bold)
 bool VillageTree::eventFilter(QObject* watched, QEvent* event)
 {
     const bool onNameBox =
-        watched == m_nameBox->edit() &&
+        m_nameEdit && watched == m_nameEdit &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Enter);
     const bool onTextBox =
-        watched == m_textBox->viewport() && event->type() == QEvent::MouseButtonPress;
+        m_textViewport && watched == m_textViewport && event->type() == QEvent::MouseButtonPress;
     if (onNameBox || onTextBox)
         hide();
     return QObject::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -63,7 +64,10 @@ private:
 
     QTreeView* m_view;
     NameBox* m_nameBox;
-    QPlainTextEdit* m_textBox;
+    // The watched boxes, compared by guarded pointers: while the window is torn down, events
+    // still reach the filter after a box is gone.
+    QPointer<QObject> m_nameEdit;
+    QPointer<QObject> m_textViewport;
     QStandardItemModel* m_model;
     QTimer* m_timer;
     // The last chosen loan node, by its village's row and its record, so that it is found again
