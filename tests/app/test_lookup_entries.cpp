@@ -1,20 +1,12 @@
 #include "app/lookup_entries.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
+#include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
 
 #include <QTest>
 
 namespace {
-
-struct Loan
-{
-    QString name;
-    QString address;
-    qint64 account;
-    QString id;
-    QString phone;
-};
 
 // A ledger of the given loans after its header record, left on record `current`.
 struct LedgerFixture : SessionFixture
@@ -22,14 +14,7 @@ struct LedgerFixture : SessionFixture
     LedgerFixture(const QVector<Loan>& loans, int current)
     {
         QVERIFY(ledger::openOrCreate(store, dir.path()));
-        for (const Loan& loan : loans) {
-            QVERIFY(store.addBlankRecord());
-            QVERIFY(store.modify({{ledger::名, loan.name},
-                                  {ledger::址, loan.address},
-                                  {ledger::科, loan.account},
-                                  {ledger::身号, loan.id},
-                                  {ledger::电话, loan.phone}}));
-        }
+        QVERIFY(addLoans(store, loans));
         QVERIFY(store.goTo(current));
     }
 };

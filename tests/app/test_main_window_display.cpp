@@ -9,6 +9,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/ini_file.h"
+#include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
 
 #include <QBuffer>
@@ -25,15 +26,6 @@
 #include <vector>
 
 namespace {
-
-struct Loan
-{
-    QString name;
-    QString address;
-    qint64 account;
-    QString id;
-    QString phone;
-};
 
 // Loans whose accounts, ID numbers and phones share prefixes, so that a prefix search has an
 // earlier candidate to pass over.
@@ -70,16 +62,7 @@ struct DisplayFixture : SessionFixture
                                                            QStringLiteral("西村")})
     {
         ledger::openOrCreate(store, dir.path());
-        Transaction transaction(store);
-        for (const Loan& loan : loans) {
-            store.addBlankRecord();
-            store.modify({{ledger::名, loan.name},
-                          {ledger::址, loan.address},
-                          {ledger::科, loan.account},
-                          {ledger::身号, loan.id},
-                          {ledger::电话, loan.phone}});
-        }
-        transaction.commit();
+        addLoans(store, loans);
         IniFile ini(path(filenames::Villages));
         for (const QString& village : villages)
             ini.setValue(village, QStringLiteral("yy"), village);
