@@ -2,6 +2,7 @@
 
 #include "data/data_dir.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,14 @@ struct HandOver
     double mortgagePrincipal = 0.0;
     double mortgageInterest = 0.0;
     QString mortgageDateText;
+};
+
+// The photographs picked in the loan form, kept until a loan is added or modified with them, even
+// across closing and reopening the form.
+struct LoanPhotos
+{
+    QByteArray customer;
+    QByteArray guarantor;
 };
 
 // Everything a command works with: the record store, the data directory, the clock, the prompts
@@ -68,6 +77,7 @@ public:
     bool autoPrint = false;
     QStringList standardListFields;
     HandOver handOver;
+    LoanPhotos loanPhotos;
 
 private:
     RecordStore& m_store;

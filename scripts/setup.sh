@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config clang
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlcipher-dev sqlcipher libsodium-dev libzstd-dev
-    libbenchmark-dev
+    libbenchmark-dev libxlsxwriter-dev unzip
     fonts-noto-cjk xvfb xauth
 )
 

@@ -3,7 +3,7 @@
 #include "data/cell_input.h"
 #include "data/data_dir.h"
 #include "data/session.h"
-#include "interest/rate_table_name.h"
+#include "data/rate_table_name.h"
 #include "platform/prompts.h"
 #include "platform/ui/grid_view.h"
 

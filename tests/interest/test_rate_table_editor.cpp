@@ -1,4 +1,4 @@
-#include "interest/rate_table_name.h"
+#include "data/rate_table_name.h"
 #include "interest/ui/rate_table_editor.h"
 #include "platform/grid_source.h"
 #include "platform/ui/grid_view.h"

@@ -1,4 +1,4 @@
-#include "interest/rate_table_name.h"
+#include "data/rate_table_name.h"
 
 #include "platform/gbk.h"
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/record_store.h"
+
+#include <QString>
+#include <QStringList>
+
+class Session;
+
+// The list table "xdqd.qmv" in the data directory, alias "xdqd": every list the program shows is
+// a copy of ledger records in it, displayed by the result list window and deleted when that
+// window closes. A filler (a command that produces a list) does, in order:
+//   1. refresh the main display when session.ListMode is 2 (the caller's part: it owns the
+//      display);
+//   2. copyToListTable() with the source table current and the list's condition and fields;
+//   3. prepareListTable(): password removed, fields renamed to display names, ledger current;
+//   4. set the list context in the session and open the result list window.
+namespace listtable {
+
+inline const QString kAlias = QStringLiteral("xdqd");
+
+QString path(const Session& session);
+
+// The 20 ledger fields of the standard list, in column order: 科 名 金 借 到 时 止 类 式 旧类 用途
+// 管 b x 行 种 性 产 址 按揭.
+const QStringList& standardFields();
+
+// The standard fields followed by one extra ledger field as column 21.
+QStringList standardFieldsWith(const QString& extraField);
+
+// The condition of every standard list: a record whose 名 is not empty.
+bool hasName(const RecordStore& store);
+
+// Copies the records of the current table (the ledger, the sorted table or the scratch table of
+// a search within results) that satisfy condition into the list table, with the given fields in
+// that order (ledger names). The copy keeps the source's password. The current table and its
+// position are unchanged. False with store.lastError() when it failed.
+bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields);
+
+// Opens the list table in place of the current table, removes its password, renames its ledger
+// field names to the display names of the standard list (科 → 贷款科目 … 旧类 → 四级分类; 用途,
+// 按揭 and extra fields keep theirs), closes all tables and opens the ledger again as the current
+// table. False when a step failed; the ledger is current again in any case when it can be opened.
+bool prepareListTable(Session& session);
+
+} // namespace listtable
