@@ -78,6 +78,8 @@ public:
     QStringList standardListFields;
     HandOver handOver;
     LoanPhotos loanPhotos;
+    // The grid file a result list was last saved to; later saves in the same run go there again.
+    QString listGridFile;
 
 private:
     RecordStore& m_store;
