@@ -1,0 +1,101 @@
+#include "lists/list_table.h"
+
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/session.h"
+#include "data/table_keys.h"
+
+#include <utility>
+
+namespace listtable {
+
+namespace {
+
+// Ledger name → display name, in the order the renames are made.
+const std::vector<std::pair<QString, QString>>& displayNames()
+{
+    static const std::vector<std::pair<QString, QString>> names = {
+        {QStringLiteral("b"), QStringLiteral("本年收本")},
+        {QStringLiteral("x"), QStringLiteral("本年收息")},
+        {QStringLiteral("科"), QStringLiteral("贷款科目")},
+        {QStringLiteral("名"), QStringLiteral("客户名称")},
+        {QStringLiteral("金"), QStringLiteral("借款金额")},
+        {QStringLiteral("借"), QStringLiteral("借款日期")},
+        {QStringLiteral("到"), QStringLiteral("到期日期")},
+        {QStringLiteral("时"), QStringLiteral("时效日期")},
+        {QStringLiteral("止"), QStringLiteral("利息结止")},
+        {QStringLiteral("式"), QStringLiteral("贷款方式")},
+        {QStringLiteral("管"), QStringLiteral("管户经理")},
+        {QStringLiteral("行"), QStringLiteral("所属行业")},
+        {QStringLiteral("种"), QStringLiteral("贷款种类")},
+        {QStringLiteral("性"), QStringLiteral("客户性质")},
+        {QStringLiteral("产"), QStringLiteral("抵债资产")},
+        {QStringLiteral("址"), QStringLiteral("地址电话")},
+        {QStringLiteral("类"), QStringLiteral("五级分类")},
+        {QStringLiteral("旧类"), QStringLiteral("四级分类")},
+    };
+    return names;
+}
+
+} // namespace
+
+QString path(const Session& session)
+{
+    return session.dataDir().path(filenames::ListTable);
+}
+
+const QStringList& standardFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("科"),   QStringLiteral("名"),   QStringLiteral("金"),
+        QStringLiteral("借"),   QStringLiteral("到"),   QStringLiteral("时"),
+        QStringLiteral("止"),   QStringLiteral("类"),   QStringLiteral("式"),
+        QStringLiteral("旧类"), QStringLiteral("用途"), QStringLiteral("管"),
+        QStringLiteral("b"),    QStringLiteral("x"),    QStringLiteral("行"),
+        QStringLiteral("种"),   QStringLiteral("性"),   QStringLiteral("产"),
+        QStringLiteral("址"),   QStringLiteral("按揭"),
+    };
+    return fields;
+}
+
+QStringList standardFieldsWith(const QString& extraField)
+{
+    QStringList fields = standardFields();
+    fields.append(extraField);
+    return fields;
+}
+
+bool hasName(const RecordStore& store)
+{
+    return !store.text(ledger::名).isEmpty();
+}
+
+bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields)
+{
+    return session.store().copyRecords(path(session), condition, fields);
+}
+
+bool prepareListTable(Session& session)
+{
+    RecordStore& store = session.store();
+    const QString file = path(session);
+    // A copy of the ledger carries its password; a copy of an unprotected scratch table has none.
+    const bool encrypted = RecordStore::isEncrypted(file);
+    bool ok = store.openReplacingCurrent(file, kAlias,
+                                         encrypted ? tablekeys::ledgerPassword() : QString());
+    if (ok && encrypted)
+        ok = store.setPassword(QString());
+    if (ok) {
+        for (const auto& [ledgerName, displayName] : displayNames()) {
+            const int field = store.fieldNumber(ledgerName);
+            if (field != 0 && !store.renameField(field, displayName)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    const bool reopened = ledger::open(store, session.dataDir().root());
+    return ok && reopened;
+}
+
+} // namespace listtable
