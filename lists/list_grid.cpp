@@ -1,0 +1,242 @@
+#include "lists/list_grid.h"
+
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/table_feed.h"
+#include "data/table_keys.h"
+#include "data/values.h"
+#include "lists/list_table.h"
+#include "platform/grid_source.h"
+
+#include <QHash>
+#include <array>
+#include <utility>
+
+namespace listgrid {
+
+namespace {
+
+struct Caption
+{
+    QString text;
+    int width = 0; // 0: the default width
+};
+
+// Columns 1 to 20 of the standard list.
+const std::array<Caption, 20>& standardCaptions()
+{
+    static const std::array<Caption, 20> captions = {{
+        {QStringLiteral("科目"), 120},
+        {QStringLiteral("客户名称"), 200},
+        {QStringLiteral("贷 款 金 额"), 240},
+        {QStringLiteral("借  款  日  期"), 0},
+        {QStringLiteral("到  期  日  期"), 0},
+        {QStringLiteral("时  效  日  期"), 0},
+        {QStringLiteral("息  止  日  期"), 0},
+        {QStringLiteral("五级分类"), 180},
+        {QStringLiteral("方式"), 100},
+        {QStringLiteral("四级分类"), 180},
+        {QStringLiteral("用途"), 120},
+        {QStringLiteral("管户员"), 140},
+        {QStringLiteral("本年还本"), 182},
+        {QStringLiteral("本年付息"), 182},
+        {QStringLiteral("所属行业"), 182},
+        {QStringLiteral("贷款种类"), 182},
+        {QStringLiteral("客户性质"), 182},
+        {QStringLiteral("抵债资产"), 182},
+        {QStringLiteral(" 地  址  电  话"), 400},
+        {QStringLiteral("是否按揭"), 180},
+    }};
+    return captions;
+}
+
+// Captions of custom columns by the list table's field name.
+const QHash<QString, Caption>& customCaptions()
+{
+    static const QHash<QString, Caption> captions = {
+        {QStringLiteral("四级分类"), {QStringLiteral("四级分类"), 180}},
+        {QStringLiteral("借款日期"), {QStringLiteral("借  款  日  期"), 0}},
+        {QStringLiteral("到期日期"), {QStringLiteral("到  期  日  期"), 0}},
+        {QStringLiteral("时效日期"), {QStringLiteral("时  效  日  期"), 0}},
+        {QStringLiteral("利息结止"), {QStringLiteral("息  止  日  期"), 0}},
+        {QStringLiteral("五级分类"), {QStringLiteral("五级分类"), 180}},
+        {QStringLiteral("贷款方式"), {QStringLiteral("贷款方式"), 180}},
+        {QStringLiteral("地址电话"), {QStringLiteral("地  址  电  话"), 0}},
+        {QStringLiteral("用途"), {QStringLiteral("贷 款 用 途"), 0}},
+        {QStringLiteral("管户经理"), {QStringLiteral("管户经理"), 180}},
+        {QStringLiteral("本年收本"), {QStringLiteral("本年收本"), 180}},
+        {QStringLiteral("本年收息"), {QStringLiteral("本年收息"), 180}},
+        {QStringLiteral("所属行业"), {QStringLiteral("所  属  行  业"), 0}},
+        {QStringLiteral("贷款种类"), {QStringLiteral("贷  款  种  类"), 0}},
+        {QStringLiteral("客户性质"), {QStringLiteral("客  户  性  质"), 0}},
+        {QStringLiteral("抵债资产"), {QStringLiteral("抵  债  资  产"), 0}},
+        {QStringLiteral("保"), {QStringLiteral("担  保  时  效"), 0}},
+        {QStringLiteral("展期"), {QStringLiteral("展  期  日  期"), 0}},
+        {QStringLiteral("约"), {QStringLiteral("约  定  日  期"), 0}},
+        {QStringLiteral("笔记"), {QStringLiteral("备  忘  笔  记"), 0}},
+        {QStringLiteral("按揭"), {QStringLiteral("是 否 按 揭"), 0}},
+        {QStringLiteral("第几期"), {QStringLiteral("按揭还至日期"), 0}},
+    };
+    return captions;
+}
+
+constexpr int kBalanceColumn = 3;
+constexpr int kPrincipalColumn = 13;
+constexpr int kInterestColumn = 14;
+constexpr int kExtraColumn = 21;
+constexpr int kWideColumn = 400;
+// Field positions beyond this are never captioned in a custom list.
+constexpr int kLastCaptionedField = 52;
+
+const QString kForecast = QStringLiteral("测息");
+const QString kInstalment = QStringLiteral("第几期");
+
+void setCaption(GridSource& source, int column, const Caption& caption)
+{
+    if (column > source.columnCount())
+        return;
+    source.setCellText(1, column, caption.text);
+    if (caption.width > 0)
+        source.setColumnWidth(column, 1, caption.width);
+}
+
+void setStandardCaptions(Session& session, GridSource& source)
+{
+    const auto& captions = standardCaptions();
+    for (int column = 1; column <= int(captions.size()); ++column)
+        setCaption(source, column, captions[size_t(column - 1)]);
+
+    if (session.ListMode == 6407 || session.ListMode == 6409) {
+        setCaption(source, kExtraColumn, {QStringLiteral("还  款  记  录"), kWideColumn});
+        session.RemarksColumn = false;
+    }
+    if (session.ListMode == 1178 || session.ListMode == 1278) {
+        setCaption(source, kExtraColumn, {QStringLiteral("担  保  时  效"), kWideColumn});
+        session.RemarksColumn = false;
+    }
+    if (session.ExtensionColumn) {
+        setCaption(source, kExtraColumn, {QStringLiteral("展  期  日  期"), kWideColumn});
+        session.RemarksColumn = false;
+    }
+    if (session.RemarksColumn)
+        setCaption(source, kExtraColumn, {QStringLiteral("备       注"), kWideColumn});
+    if (session.ListKind == kForecast)
+        setCaption(source, kExtraColumn, {QStringLiteral("应收未收利息"), 0});
+    else if (session.ListKind == kInstalment)
+        setCaption(source, kExtraColumn, {QStringLiteral("按揭还至日期"), 0});
+}
+
+void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
+{
+    setCaption(source, 1, {QStringLiteral("科 目"), 120});
+    setCaption(source, 2, {QStringLiteral("客户名称"), 180});
+    setCaption(source, 3, {QStringLiteral("借 款 金 额"), 0});
+    const auto& captions = customCaptions();
+    const int last = std::min(int(fieldNames.size()), kLastCaptionedField);
+    for (int field = 1; field <= last; ++field) {
+        const auto found = captions.constFind(fieldNames[field - 1]);
+        if (found != captions.constEnd())
+            setCaption(source, field, *found);
+    }
+}
+
+double columnTotal(const GridSource& source, int column)
+{
+    double total = 0.0;
+    if (column > source.columnCount())
+        return total;
+    for (int row = 1; row <= source.rowCount(); ++row)
+        total += textToNumber(source.cellText(row, column));
+    return total;
+}
+
+} // namespace
+
+bool unlockListTable(Session& session, QString* error)
+{
+    const QString file = listtable::path(session);
+    if (!RecordStore::isEncrypted(file))
+        return true;
+    RecordStore& store = session.store();
+    bool ok = store.openReplacingCurrent(file, listtable::kAlias, tablekeys::ledgerPassword()) &&
+              store.setPassword(QString());
+    if (!ok && error)
+        *error = store.lastError();
+    if (!ledger::open(store, session.dataDir().root())) {
+        if (ok && error)
+            *error = store.lastError();
+        ok = false;
+    }
+    return ok;
+}
+
+bool build(Session& session, GridSource& source, QString* error)
+{
+    const QString file = listtable::path(session);
+    QStringList fieldNames;
+    QString failure;
+    {
+        RecordStore names;
+        if (names.open(file, listtable::kAlias, QString(), Access::ReadOnly)) {
+            for (int field = 1; field <= names.fieldCount(); ++field)
+                fieldNames << names.fieldName(field);
+        } else {
+            failure = names.lastError();
+        }
+    }
+
+    // The columns are the list table's fields even when it holds no records, so an empty list
+    // still shows its captions and totals.
+    source.newTable(1, int(fieldNames.size()));
+    if (failure.isEmpty()) {
+        TableFeed feed(file, QString());
+        if (feed.isOpen())
+            source.appendFromFeed(feed);
+        if (!feed.error().isEmpty())
+            failure = feed.error();
+    }
+
+    const int columns = source.columnCount();
+    source.setInputFormat({1, 1, source.rowCount(), columns}, CellFormat::Text);
+
+    const bool forecast = session.ListKind == kForecast;
+    const double balance = columnTotal(source, kBalanceColumn);
+    const double principal = columnTotal(source, kPrincipalColumn);
+    const double interest = columnTotal(source, kInterestColumn);
+    const double forecastTotal = forecast ? columnTotal(source, kExtraColumn) : 0.0;
+
+    if (session.FormMode == kCustomColumns)
+        setCustomCaptions(fieldNames, source);
+    else
+        setStandardCaptions(session, source);
+    source.setHeaderRows(1);
+    source.setHeaderColumns(3);
+
+    source.appendRow();
+    const int totalsRow = source.rowCount();
+    source.setCellText(totalsRow, 1, QStringLiteral("合计"));
+    source.setCellText(totalsRow, kBalanceColumn, numberText(balance));
+    if (columns >= kPrincipalColumn)
+        source.setCellText(totalsRow, kPrincipalColumn, numberText(principal));
+    if (columns >= kInterestColumn)
+        source.setCellText(totalsRow, kInterestColumn, numberText(interest));
+    if (forecast)
+        source.setCellText(totalsRow, kExtraColumn, numberText(forecastTotal));
+
+    constexpr int kMiddleRight = 6;
+    for (int column : {kBalanceColumn, kPrincipalColumn, kInterestColumn}) {
+        if (column <= columns)
+            source.setAlignment({1, column, totalsRow, 1}, kMiddleRight);
+    }
+
+    if (session.ListKind == kInstalment)
+        setCaption(source, kExtraColumn, {QStringLiteral("按揭还至日期"), 0});
+    session.ListKind.clear();
+
+    if (!failure.isEmpty() && error)
+        *error = failure;
+    return failure.isEmpty();
+}
+
+} // namespace listgrid

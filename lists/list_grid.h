@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class GridSource;
+class Session;
+
+// Building the result list's grid from the list table "xdqd.qmv" and the list context.
+namespace listgrid {
+
+// The FormMode of lists whose columns the officer chose (or a sort chose): their captions follow
+// the list table's field names.
+constexpr int kCustomColumns = 5555;
+
+// Fillers that skip preparing the list table leave the ledger password on it. This opens it with
+// that password, removes it and opens the ledger again as the current table. A table without a
+// password is left alone. False with the store's error text when a step failed.
+bool unlockListTable(Session& session, QString* error = nullptr);
+
+// Fills source anew: row 1 the captions, then one row per listed loan in table order, then the
+// totals row "合计". Every cell takes plain text. Columns 3, 13 and 14 (and 21 for ListKind
+// "测息") are totalled over all rows, each cell read with textToNumber (an empty cell counts 0),
+// and written with numberText; columns a list lacks are neither totalled nor captioned. Columns
+// 3, 13 and 14 are aligned middle right; the caption row and the first three columns are
+// headers.
+//
+// Captions and widths follow the standard list, then column 21 by the context (ListMode 6407 or
+// 6409, 1178 or 1278, ExtensionColumn, RemarksColumn, ListKind), later rules overwriting earlier
+// ones; repayment-year, guarantee and extension lists clear RemarksColumn. With FormMode 5555
+// the captions come from the list table's field names instead. ListKind is emptied afterwards.
+//
+// False when the list table cannot be read; the source then holds the caption and totals rows
+// of an empty list.
+bool build(Session& session, GridSource& source, QString* error = nullptr);
+
+} // namespace listgrid
