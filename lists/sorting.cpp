@@ -1,0 +1,176 @@
+#include "lists/sorting.h"
+
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/session.h"
+#include "data/table_keys.h"
+#include "lists/list_table.h"
+#include "lists/standard_lists.h"
+
+namespace sorting {
+
+namespace {
+
+constexpr int kLastYearWithoutReminder = 2001;
+constexpr int kGuaranteeListMode = 1278;
+constexpr int kCustomColumnsFormMode = 5555;
+
+bool fail(const Session& session, QString* error, const QString& fallback)
+{
+    if (error) {
+        const QString reason = session.store().lastError();
+        *error = reason.isEmpty() ? fallback : reason;
+    }
+    return false;
+}
+
+bool copyAndPrepare(Session& session, const QStringList& fields, QString* error)
+{
+    if (!listtable::copyToListTable(session, listtable::hasName, fields))
+        return fail(session, error, QStringLiteral("无法复制清单记录"));
+    if (!listtable::prepareListTable(session))
+        return fail(session, error, QStringLiteral("无法整理清单表"));
+    return true;
+}
+
+} // namespace
+
+QString keyField(SortItem item)
+{
+    switch (item) {
+    case SortItem::ByBalance:
+        return QStringLiteral("金");
+    case SortItem::ByAccount:
+        return QStringLiteral("科");
+    case SortItem::ByName:
+        return QStringLiteral("名");
+    case SortItem::ByAddress:
+        return QStringLiteral("址");
+    case SortItem::ByLoanDate:
+        return QStringLiteral("借");
+    case SortItem::ByDueDate:
+        return QStringLiteral("到");
+    case SortItem::ByLimitation:
+        return QStringLiteral("时");
+    case SortItem::ByGuarantee:
+        return QStringLiteral("保");
+    case SortItem::ByExtension:
+        return QStringLiteral("展期");
+    case SortItem::ByClass:
+        return QStringLiteral("类");
+    case SortItem::ByMethod:
+        return QStringLiteral("式");
+    case SortItem::ByPurpose:
+        return QStringLiteral("用途");
+    case SortItem::ByIndustry:
+        return QStringLiteral("行");
+    case SortItem::ByKind:
+        return QStringLiteral("种");
+    case SortItem::ByNature:
+        return QStringLiteral("性");
+    case SortItem::ByManager:
+        return QStringLiteral("管");
+    case SortItem::ByPrincipalCollected:
+        return QStringLiteral("b");
+    case SortItem::ByInterestCollected:
+        return QStringLiteral("x");
+    case SortItem::ByOldClass:
+        return QStringLiteral("旧类");
+    case SortItem::ByReminder:
+        return QStringLiteral("约");
+    case SortItem::ByMortgage:
+        return QStringLiteral("按揭");
+    case SortItem::ByInstalment:
+        return QStringLiteral("第几期");
+    }
+    return {};
+}
+
+Listing listing(SortItem item)
+{
+    switch (item) {
+    case SortItem::ByGuarantee:
+        return Listing::Guarantee;
+    case SortItem::ByExtension:
+        return Listing::Extension;
+    case SortItem::ByReminder:
+        return Listing::Reminder;
+    case SortItem::ByInstalment:
+        return Listing::Instalment;
+    default:
+        return Listing::Default;
+    }
+}
+
+bool hasReminder(const RecordStore& store)
+{
+    return store.dateTime(QStringLiteral("约")).date().year() > kLastYearWithoutReminder;
+}
+
+bool sortLedger(Session& session, SortItem item, QString* error)
+{
+    RecordStore& store = session.store();
+    const QString target = session.dataDir().path(filenames::SortedLedger);
+    // The header record is never listed, so the sorted table holds the loans alone.
+    const bool reminders = item == SortItem::ByReminder;
+    const Condition keep = [reminders](const RecordStore& source) {
+        return source.recordNumber() != ledger::kHeaderRecord &&
+               (!reminders || hasReminder(source));
+    };
+    const QString password = tablekeys::ledgerPassword();
+    if (!store.sort(target, keyField(item), keep, password))
+        return fail(session, error, QStringLiteral("无法排序"));
+    if (!store.openReplacingCurrent(target, kSortedAlias, password))
+        return fail(session, error, QStringLiteral("无法打开排序表"));
+    return true;
+}
+
+bool fillSortedList(Session& session, SortItem item, QString* error)
+{
+    const Listing how = listing(item);
+    if (how == Listing::Instalment)
+        session.ListKind = QStringLiteral("第几期");
+    if (!sortLedger(session, item, error))
+        return false;
+
+    switch (how) {
+    case Listing::Default:
+        return standardlists::fillList(session, StandardList::Default, error);
+    case Listing::Guarantee:
+        session.FormMode = 0;
+        session.ListMode = kGuaranteeListMode;
+        // Column 21 holds guarantee dates: a flag left by an earlier extension list or due-date
+        // query would caption it as extension dates.
+        session.ExtensionColumn = false;
+        // The list keeps the ledger's field names and password; the result list window copes.
+        if (!listtable::copyToListTable(session, listtable::hasName,
+                                        listtable::standardFieldsWith(QStringLiteral("保"))))
+            return fail(session, error, QStringLiteral("无法复制清单记录"));
+        return true;
+    case Listing::Extension:
+        session.FormMode = 0;
+        session.ExtensionColumn = true;
+        return copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("展期")),
+                              error);
+    case Listing::Reminder:
+        session.FormMode = kCustomColumnsFormMode;
+        return copyAndPrepare(session,
+                              {QStringLiteral("科"), QStringLiteral("名"), QStringLiteral("金"),
+                               QStringLiteral("借"), QStringLiteral("到"), QStringLiteral("约"),
+                               QStringLiteral("笔记")},
+                              error);
+    case Listing::Instalment:
+        session.FormMode = 0;
+        return copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("第几期")),
+                              error);
+    }
+    return false;
+}
+
+void finishSortedList(Session& session)
+{
+    session.ListMode = 2;
+    session.InResultsSearch = false;
+}
+
+} // namespace sorting
