@@ -1,0 +1,154 @@
+#include "data/ledger.h"
+#include "data/session.h"
+#include "lists/list_table.h"
+#include "lists/ui/list_host.h"
+#include "lists/ui/result_list_window.h"
+#include "platform/ui/grid_view.h"
+#include "tests/support/ledger_loans.h"
+#include "tests/support/session_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A ledger of two named loans listed into the list table, and a host that records what the
+// window asks of the main window.
+struct ListedLedger
+{
+    ListedLedger()
+    {
+        host.setLargeTextVisible = [this](bool visible) { largeText.append(visible); };
+        ok = ledger::openOrCreate(f.store, f.session.dataDir().root()) &&
+             addLoans(f.store, {{QStringLiteral("张三"), QStringLiteral("东村"), 101, {}, {}},
+                                {QStringLiteral("李四"), QStringLiteral("西村"), 102, {}, {}}}) &&
+             listtable::copyToListTable(f.session, listtable::hasName,
+                                        listtable::standardFields()) &&
+             listtable::prepareListTable(f.session);
+    }
+    bool relist()
+    {
+        return listtable::copyToListTable(f.session, listtable::hasName,
+                                          listtable::standardFields()) &&
+               listtable::prepareListTable(f.session);
+    }
+
+    SessionFixture f;
+    ListHost host;
+    QList<bool> largeText;
+    bool ok = false;
+};
+
+} // namespace
+
+class TestResultListWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheListWithTheSearchButtonDisabled();
+    void closingDeletesTheListTableAndDisplacesTheLedger();
+    void savingTwiceInOneRunAsksOnce();
+    void failedSaveIsReportedAndStillCloses();
+    void selectionSumIsTheTooltip();
+};
+
+void TestResultListWindow::showsTheListWithTheSearchButtonDisabled()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    l.f.session.unitName = QStringLiteral("东乡信用社");
+    ResultListWindow window(l.f.session, l.host);
+    QCOMPARE(window.windowTitle(), QStringLiteral("东乡信用社Taliborn"));
+    QVERIFY(!window.searchButton()->isEnabled());
+    QVERIFY(window.searchButton()->isVisibleTo(&window));
+    QCOMPARE(window.grid()->source(), &window.table());
+    QCOMPARE(window.table().rowCount(), 4);
+    QCOMPARE(window.table().cellText(3, 2), QStringLiteral("李四"));
+    QCOMPARE(window.size(), QSize(953, 698));
+}
+
+void TestResultListWindow::closingDeletesTheListTableAndDisplacesTheLedger()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    {
+        ResultListWindow window(l.f.session, l.host);
+        window.show();
+        QVERIFY(QFile::exists(listtable::path(l.f.session)));
+        window.close();
+        QCOMPARE(l.f.session.ListMode, 2);
+        QVERIFY(!QFile::exists(listtable::path(l.f.session)));
+        QCOMPARE(l.largeText, QList<bool>{true});
+        QVERIFY(!window.grid()->source());
+    }
+    // Destroying the closed window does not run the closing steps again.
+    QCOMPARE(l.largeText, QList<bool>{true});
+    QCOMPARE(l.f.store.current(), ledger::kAlias);
+}
+
+void TestResultListWindow::savingTwiceInOneRunAsksOnce()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    const QString chosen = l.f.path(QStringLiteral("清单"));
+    l.f.prompts.answerSaveFile(chosen);
+    {
+        ResultListWindow window(l.f.session, l.host);
+        window.show();
+        window.saveGrid();
+        QVERIFY(!window.isVisible());
+    }
+    const QString file = chosen + QStringLiteral(".grd");
+    QCOMPARE(l.f.session.listGridFile, file);
+    QCOMPARE(l.f.prompts.shown().size(), 1);
+    QCOMPARE(l.f.prompts.shown().at(0).title, QStringLiteral("请输入欲保存到的表格文件名："));
+    QCOMPARE(l.f.prompts.shown().at(0).text, QStringLiteral("表格文件(*.grd)"));
+
+    // A second list, one loan shorter, goes over the same file without a dialog.
+    QVERIFY(l.f.store.goTo(3) && l.f.store.deleteRecord() && l.f.store.purge());
+    QVERIFY(l.relist());
+    {
+        ResultListWindow window(l.f.session, l.host);
+        window.saveGrid();
+    }
+    QCOMPARE(l.f.prompts.shown().size(), 1);
+    GridSource saved;
+    QVERIFY(saved.load(file));
+    QCOMPARE(saved.rowCount(), 3);
+    QCOMPARE(saved.cellText(3, 1), QStringLiteral("合计"));
+}
+
+void TestResultListWindow::failedSaveIsReportedAndStillCloses()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    l.f.session.listGridFile = l.f.path(QStringLiteral("没有的目录/清单.grd"));
+    ResultListWindow window(l.f.session, l.host);
+    window.show();
+    window.saveGrid();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(l.f.prompts.shown().size(), 1);
+    QCOMPARE(l.f.prompts.shown().at(0).title, QStringLiteral("错误"));
+    QCOMPARE(l.f.prompts.shown().at(0).text, QStringLiteral("保存文件失败！"));
+    QCOMPARE(l.f.prompts.shown().at(0).icon, PromptIcon::Error);
+    QVERIFY(!QFile::exists(listtable::path(l.f.session)));
+}
+
+void TestResultListWindow::selectionSumIsTheTooltip()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    ResultListWindow window(l.f.session, l.host);
+    window.table().setCellText(2, 3, QStringLiteral("100.5"));
+    window.table().setCellText(3, 3, QStringLiteral("20"));
+    window.grid()->select({2, 3, 2, 1});
+    QCOMPARE(window.grid()->toolTip(), QStringLiteral("120.5"));
+    window.grid()->select({2, 2, 1, 1});
+    QCOMPARE(window.grid()->toolTip(), QStringLiteral("张三"));
+}
+
+QTEST_MAIN(TestResultListWindow)
+#include "test_result_list_window.moc"
