@@ -1,0 +1,81 @@
+#include "lists/ui/list_commands.h"
+
+#include "data/session.h"
+#include "lists/ui/custom_list_dialog.h"
+#include "lists/ui/list_host.h"
+#include "lists/ui/result_list_window.h"
+#include "platform/prompts.h"
+
+namespace {
+
+void refreshWhenDisplaced(Session& session, ListHost& host)
+{
+    if (session.ListMode == 2)
+        host.refreshDisplay();
+}
+
+void hideDisplay(ListHost& host)
+{
+    host.clearDisplay();
+    host.setLargeTextVisible(false);
+}
+
+// Shows the filled list, or why there is none. A failed fill may have left another table
+// current, so the ledger counts as displaced either way.
+void showList(Session& session, ListHost& host, bool filled, const QString& error)
+{
+    if (!filled) {
+        session.ListMode = 2;
+        session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
+                                  PromptIcon::Error);
+        return;
+    }
+    ResultListWindow window(session, host, host.owner);
+    window.exec();
+}
+
+void runCustomList(Session& session, ListHost& host)
+{
+    refreshWhenDisplaced(session, host);
+    CustomListDialog dialog(session, host.owner);
+    QObject::connect(&dialog, &CustomListDialog::confirmed, &dialog, [&] {
+        QString error;
+        const bool filled = standardlists::fillCustomList(session, dialog.choice(), &error);
+        showList(session, host, filled, error);
+        dialog.accept();
+    });
+    dialog.exec();
+}
+
+} // namespace
+
+void runStandardList(Session& session, ListHost& host, StandardList list)
+{
+    switch (list) {
+    case StandardList::Custom:
+        runCustomList(session, host);
+        return;
+    case StandardList::Default:
+        refreshWhenDisplaced(session, host);
+        hideDisplay(host);
+        break;
+    case StandardList::BadByTerm:
+    case StandardList::BadByRisk:
+    case StandardList::Good:
+        host.refreshDisplay();
+        break;
+    }
+    QString error;
+    const bool filled = standardlists::fillList(session, list, &error);
+    showList(session, host, filled, error);
+}
+
+void runSort(Session& session, ListHost& host, SortItem item)
+{
+    host.refreshDisplay();
+    hideDisplay(host);
+    QString error;
+    const bool filled = sorting::fillSortedList(session, item, &error);
+    showList(session, host, filled, error);
+    sorting::finishSortedList(session);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "lists/sorting.h"
+#include "lists/standard_lists.h"
+
+class Session;
+struct ListHost;
+
+// The commands of "&N.列出清单" and "&R.数据排序": each lists the ledger into the result list
+// window over the main window and leaves the ledger displaced (ListMode 2) when the window
+// closes. A list that cannot be made shows why in a message instead of an empty window.
+
+// The default list refreshes a displaced ledger, clears the display and hides the large text
+// box; the custom list refreshes a displaced ledger and asks for its columns first; the bad and
+// good lists always refresh.
+void runStandardList(Session& session, ListHost& host, StandardList list);
+
+// Refreshes, sorts the ledger into the sorted table and lists it; afterwards InResultsSearch is
+// cleared.
+void runSort(Session& session, ListHost& host, SortItem item);

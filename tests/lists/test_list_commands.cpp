@@ -1,0 +1,170 @@
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/session.h"
+#include "lists/list_table.h"
+#include "lists/ui/custom_list_dialog.h"
+#include "lists/ui/list_commands.h"
+#include "lists/ui/list_host.h"
+#include "lists/ui/result_list_window.h"
+#include "tests/support/session_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+struct LedgerFixture : SessionFixture
+{
+    LedgerFixture()
+    {
+        QVERIFY(ledger::openOrCreate(store, dir.path()));
+        QVERIFY(store.addBlankRecord());
+        QVERIFY(store.modify({{ledger::名, QStringLiteral("张三")}, {ledger::金, 1500.0}}));
+        host.refreshDisplay = [this] {
+            calls << QStringLiteral("refresh");
+            session.ListMode = 0;
+            session.FormMode = 0;
+            ledger::open(store, dir.path());
+        };
+        host.clearDisplay = [this] { calls << QStringLiteral("clear"); };
+        host.setLargeTextVisible = [this](bool visible) {
+            calls << (visible ? QStringLiteral("show text") : QStringLiteral("hide text"));
+        };
+    }
+
+    ListHost host;
+    QStringList calls;
+};
+
+// Runs step on the next modal window to appear, once the event loop shows it.
+void onNextModal(const std::function<void(QWidget*)>& step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(step);
+            return;
+        }
+        step(modal);
+    });
+}
+
+} // namespace
+
+class TestListCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void customDialogListsTheCheckedColumns();
+    void customListShowsChosenColumnsThenClosesTheDialog();
+    void sortLeavesTheLedgerDisplacedAndTheListDeleted();
+    void failedFillShowsWhyAndOpensNoWindow();
+};
+
+void TestListCommands::customDialogListsTheCheckedColumns()
+{
+    LedgerFixture fixture;
+    CustomListDialog dialog(fixture.session);
+    for (int number = 1; number <= 3; ++number) {
+        QVERIFY(dialog.box(number)->isChecked());
+        QVERIFY(!dialog.box(number)->isEnabled());
+    }
+    QCOMPARE(dialog.box(10)->text(), QStringLiteral("10四级分类"));
+    QCOMPARE(dialog.chosenFields().size(), 22);
+
+    for (int number = 4; number <= 22; ++number)
+        dialog.box(number)->setChecked(number == 21 || number == 7);
+    QCOMPARE(dialog.chosenFields(),
+             (QStringList{QStringLiteral("科"), QStringLiteral("名"), QStringLiteral("金"),
+                          QStringLiteral("止"), QStringLiteral("址")}));
+}
+
+void TestListCommands::customListShowsChosenColumnsThenClosesTheDialog()
+{
+    LedgerFixture fixture;
+    fixture.session.ListMode = 2;
+    QPointer<QWidget> dialog;
+    QStringList captions;
+    bool dialogOpenBehindList = false;
+    onNextModal([&](QWidget* modal) {
+        dialog = modal;
+        auto* custom = qobject_cast<CustomListDialog*>(modal);
+        QVERIFY(custom);
+        for (int number = 4; number <= 22; ++number)
+            custom->box(number)->setChecked(number == 8);
+        onNextModal([&](QWidget* list) {
+            auto* window = qobject_cast<ResultListWindow*>(list);
+            QVERIFY(window);
+            for (int column = 1; column <= window->table().columnCount(); ++column)
+                captions << window->table().cellText(1, column);
+            dialogOpenBehindList = dialog && dialog->isVisible();
+            window->close();
+        });
+        custom->confirmButton()->click();
+    });
+
+    runStandardList(fixture.session, fixture.host, StandardList::Custom);
+
+    QCOMPARE(fixture.calls.first(), QStringLiteral("refresh"));
+    QVERIFY(dialogOpenBehindList);
+    QCOMPARE(captions, (QStringList{QStringLiteral("科 目"), QStringLiteral("客户名称"),
+                                    QStringLiteral("借 款 金 额"), QStringLiteral("五级分类")}));
+    QCOMPARE(fixture.session.FormMode, 5555);
+    QCOMPARE(fixture.session.ListMode, 2);
+    QVERIFY(!QFileInfo::exists(listtable::path(fixture.session)));
+}
+
+void TestListCommands::sortLeavesTheLedgerDisplacedAndTheListDeleted()
+{
+    LedgerFixture fixture;
+    fixture.session.InResultsSearch = true;
+    int listedRows = -1;
+    onNextModal([&](QWidget* list) {
+        auto* window = qobject_cast<ResultListWindow*>(list);
+        QVERIFY(window);
+        listedRows = window->table().rowCount();
+        window->close();
+    });
+
+    runSort(fixture.session, fixture.host, SortItem::ByGuarantee);
+
+    QCOMPARE(fixture.calls.mid(0, 3),
+             (QStringList{QStringLiteral("refresh"), QStringLiteral("clear"),
+                          QStringLiteral("hide text")}));
+    QVERIFY(listedRows > 0);
+    QCOMPARE(fixture.session.ListMode, 2);
+    QVERIFY(!fixture.session.InResultsSearch);
+    QVERIFY(!QFileInfo::exists(listtable::path(fixture.session)));
+}
+
+void TestListCommands::failedFillShowsWhyAndOpensNoWindow()
+{
+    LedgerFixture fixture;
+    // A folder where the list table should go makes the copy fail.
+    QVERIFY(QDir(fixture.dir.path()).mkdir(filenames::ListTable));
+    fixture.session.ListMode = 2;
+
+    runStandardList(fixture.session, fixture.host, StandardList::Default);
+
+    QCOMPARE(fixture.calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("clear"),
+                                         QStringLiteral("hide text")}));
+    QCOMPARE(fixture.prompts.shown().size(), 1);
+    const auto& shown = fixture.prompts.shown().at(0);
+    QCOMPARE(shown.title, titles::Error);
+    QCOMPARE(shown.icon, PromptIcon::Error);
+    QVERIFY2(shown.text.startsWith(QStringLiteral("列表生成失败：")) &&
+                 shown.text.size() > QStringLiteral("列表生成失败：").size(),
+             qPrintable(shown.text));
+    QCOMPARE(fixture.session.ListMode, 2);
+}
+
+QTEST_MAIN(TestListCommands)
+#include "test_list_commands.moc"
