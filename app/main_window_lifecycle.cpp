@@ -7,6 +7,7 @@
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "lists/list_table.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/prompts.h"
@@ -14,18 +15,6 @@
 QString mainCaption(const QString& unitName, const QDateTime& lastChange)
 {
     return unitName + QStringLiteral("Taliborn  上次对资料库修改时间:") + dateToText(lastChange);
-}
-
-QStringList standardListFieldNames()
-{
-    static const ledger::Field fields[] = {
-        ledger::科, ledger::名, ledger::金,   ledger::借,   ledger::到, ledger::时,  ledger::止,
-        ledger::类, ledger::式, ledger::旧类, ledger::用途, ledger::管, ledger::b,   ledger::x,
-        ledger::行, ledger::种, ledger::性,   ledger::产,   ledger::址, ledger::按揭};
-    QStringList names;
-    for (ledger::Field field : fields)
-        names << ledger::fieldDefs().at(field - 1).name;
-    return names;
 }
 
 // The header record's last change time; the current record is kept.
@@ -43,7 +32,7 @@ bool prepareMainWindow(Session& session, QString* caption)
 {
     RecordStore& store = session.store();
     const DataDir& dir = session.dataDir();
-    session.standardListFields = standardListFieldNames();
+    session.standardListFields = listtable::standardFields();
 
     caption->clear();
     if (ledger::open(store, dir.root())) {

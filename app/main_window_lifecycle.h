@@ -13,9 +13,6 @@ class Session;
 // ledger's last change.
 QString mainCaption(const QString& unitName, const QDateTime& lastChange);
 
-// The 20 ledger fields of the standard list, in list order.
-QStringList standardListFieldNames();
-
 // Creation steps that follow the geometry, in order: the standard list's fields; the caption and
 // the filing of snapshot folders (when the ledger opens); the hidden settings table and the
 // journal (created empty when missing); the ledger opened, created or upgraded; the current

@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/current_loan.h"
+#include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
 #include "app/ui/loan_display_view.h"
@@ -9,13 +10,18 @@
 #include "app/ui/main_background.h"
 #include "app/ui/main_menu.h"
 #include "app/ui/name_box.h"
+#include "app/ui/print_grid.h"
 #include "app/ui/village_tree.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/villages.h"
+#include "interest/repayment_start.h"
 #include "interest/ui/rate_table_editor.h"
+#include "interest/ui/repayment_dialog.h"
+#include "lists/ui/list_commands.h"
+#include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/villages_commands.h"
 #include "platform/prompts.h"
@@ -76,12 +82,44 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     connect(m_tree, &VillageTree::closed, this, &MainWindow::fillLookupsAndShow);
     connect(m_tree, &VillageTree::menuRequested, this, &MainWindow::treeMenu);
 
-    for (MenuCommand command :
-         {MenuCommand::Refresh, MenuCommand::CloseProgram, MenuCommand::RateTables,
-          MenuCommand::RegisterVillage, MenuCommand::TreeUnregisterVillage,
-          MenuCommand::BlacklistAdd, MenuCommand::BlacklistImport, MenuCommand::AboutProgram,
-          MenuCommand::AboutAuthor})
+    m_printGrid = std::make_unique<PrintGrid>(session, this);
+    m_listHost.owner = this;
+    m_listHost.refreshDisplay = [this] { refresh(); };
+    m_listHost.clearDisplay = [this] { clearDisplay(); };
+    m_listHost.setLargeTextVisible = [this](bool visible) {
+        m_controls.textBox->setVisible(visible);
+        if (visible)
+            m_controls.textBox->setPlainText(QStringLiteral(" "));
+    };
+
+    for (MenuCommand command : {MenuCommand::Refresh,
+                                MenuCommand::CloseProgram,
+                                MenuCommand::RateTables,
+                                MenuCommand::RegisterVillage,
+                                MenuCommand::TreeUnregisterVillage,
+                                MenuCommand::BlacklistAdd,
+                                MenuCommand::BlacklistImport,
+                                MenuCommand::AboutProgram,
+                                MenuCommand::AboutAuthor,
+                                MenuCommand::NewLoan,
+                                MenuCommand::ModifyLoan,
+                                MenuCommand::DeleteLoan,
+                                MenuCommand::TreeModifyLoan,
+                                MenuCommand::TreeInsertLoan,
+                                MenuCommand::RepayPrincipal,
+                                MenuCommand::PayInterest,
+                                MenuCommand::CollectionVisit,
+                                MenuCommand::TreeRepayPrincipal,
+                                MenuCommand::TreePayInterest,
+                                MenuCommand::ListDefault,
+                                MenuCommand::ListCustom,
+                                MenuCommand::ListBadByTerm,
+                                MenuCommand::ListBadByRisk,
+                                MenuCommand::ListGood})
         m_menu->action(command)->setEnabled(true);
+    for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
+         ++item)
+        m_menu->action(MenuCommand(item))->setEnabled(true);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
     connect(m_background, &MainBackground::resized, this, &MainWindow::afterResize);
@@ -224,7 +262,100 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::AboutAuthor:
         m_session.prompts().message(titles::Notice, kProgramAuthor, PromptIcon::Information);
         break;
+    case MenuCommand::NewLoan:
+        openLoanForm(6);
+        break;
+    case MenuCommand::ModifyLoan:
+        openLoanForm(7);
+        break;
+    case MenuCommand::TreeModifyLoan:
+        m_tree->hide();
+        openLoanForm(7);
+        break;
+    case MenuCommand::DeleteLoan:
+        openLoanForm(8);
+        break;
+    case MenuCommand::TreeInsertLoan:
+        openLoanForm(116);
+        break;
+    case MenuCommand::TreeRepayPrincipal:
+        m_tree->hide();
+        [[fallthrough]];
+    case MenuCommand::RepayPrincipal:
+        openRepayment(RepaymentCommand::Principal);
+        break;
+    case MenuCommand::TreePayInterest:
+        m_tree->hide();
+        [[fallthrough]];
+    case MenuCommand::PayInterest:
+        openRepayment(RepaymentCommand::Interest);
+        break;
+    case MenuCommand::CollectionVisit:
+        openRepayment(RepaymentCommand::Collection);
+        break;
+    case MenuCommand::ListDefault:
+        runStandardList(m_session, m_listHost, StandardList::Default);
+        break;
+    case MenuCommand::ListCustom:
+        runStandardList(m_session, m_listHost, StandardList::Custom);
+        break;
+    case MenuCommand::ListBadByTerm:
+        runStandardList(m_session, m_listHost, StandardList::BadByTerm);
+        break;
+    case MenuCommand::ListBadByRisk:
+        runStandardList(m_session, m_listHost, StandardList::BadByRisk);
+        break;
+    case MenuCommand::ListGood:
+        runStandardList(m_session, m_listHost, StandardList::Good);
+        break;
     default:
+        // The sort items follow the order of the sort keys.
+        if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
+            runSort(m_session, m_listHost,
+                    SortItem(int(command) - int(MenuCommand::SortByBalance)));
+        break;
+    }
+}
+
+void MainWindow::openLoanForm(int mode)
+{
+    switch (startLoanForm(m_session, mode)) {
+    case FormStart::Open: {
+        LoanFormHooks hooks;
+        hooks.printer = m_printGrid.get();
+        // Registration from within the form leaves the ledger where the form stands; the tree
+        // is rebuilt by the refresh when the form closes.
+        hooks.openVillageRegistration = [this] {
+            const int record = m_session.store().recordNumber();
+            registerVillage(m_session);
+            m_session.store().goTo(record);
+        };
+        hooks.refreshMainDisplay = [this] { refresh(); };
+        LoanForm form(m_session, hooks, this);
+        form.exec();
+        break;
+    }
+    case FormStart::RefreshOnly:
+        refresh();
+        break;
+    case FormStart::Nothing:
+        break;
+    }
+}
+
+void MainWindow::openRepayment(RepaymentCommand command)
+{
+    switch (startRepayment(m_session, command)) {
+    case RepaymentStart::OpenDialog: {
+        RepaymentDialog dialog(m_session, m_printGrid.get(), this);
+        dialog.exec();
+        refresh();
+        break;
+    }
+    case RepaymentStart::RefreshOnly:
+        refresh();
+        break;
+    case RepaymentStart::Nothing:
         break;
     }
 }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "app/ui/main_controls.h"
+#include "lists/ui/list_host.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class GeometryKeeper;
 class LoanLookups;
 class MainBackground;
 class MainMenu;
+class PrintGrid;
 class ProportionalLayout;
 class Session;
 class VillageTree;
 enum class MenuCommand;
+enum class RepaymentCommand;
 
 // The program's home: the current loan's display, the lookups, the tree of villages and the
 // menus through which every other window is reached. The constructor creates the window in
@@ -75,6 +79,10 @@ private:
     void loanChosenInLookups();
     void loanChosenInTree(int record);
     void treeMenu(int record, const QPoint& globalPosition);
+    // Opens the loan form in the mode (6 new, 7 modify, 8 delete, 116 insert) after its checks.
+    void openLoanForm(int mode);
+    // Opens the repayment dialog after its checks and refreshes the display afterwards.
+    void openRepayment(RepaymentCommand command);
     // Hides the window and asks the event loop to exit with the status, once it runs.
     void endProgram(int status);
 
@@ -86,5 +94,7 @@ private:
     GeometryKeeper* m_geometry;
     LoanLookups* m_lookups;
     VillageTree* m_tree;
+    std::unique_ptr<PrintGrid> m_printGrid;
+    ListHost m_listHost;
     bool m_ended = false;
 };

@@ -117,16 +117,15 @@ private slots:
             MenuCommand::BlacklistImport, "", true);
         row("alarm clock", {run, QStringLiteral("&I.打开闹钟")}, MenuCommand::AlarmClock, "",
             false);
-        row("new loan F2", {lend, QStringLiteral("&X.新放贷款")}, MenuCommand::NewLoan, "F2",
-            false);
+        row("new loan F2", {lend, QStringLiteral("&X.新放贷款")}, MenuCommand::NewLoan, "F2", true);
         row("modify one F3", {lend, QStringLiteral("&I.修改贷款"), QStringLiteral("单笔修改")},
-            MenuCommand::ModifyLoan, "F3", false);
+            MenuCommand::ModifyLoan, "F3", true);
         row("rate tables", {lend, QStringLiteral("&{.利率调整")}, MenuCommand::RateTables, "",
             true);
         row("repay F5", {collect, QStringLiteral("&H.归还本金")}, MenuCommand::RepayPrincipal, "F5",
-            false);
+            true);
         row("interest F6", {collect, QStringLiteral("&J.结付利息")}, MenuCommand::PayInterest, "F6",
-            false);
+            true);
         row("compute F8", {collect, QStringLiteral("&L.利息计算")}, MenuCommand::ComputeInterest,
             "F8", false);
         row("calculator F9", {collect, QStringLiteral("&X.计算器")}, MenuCommand::Calculator, "F9",
@@ -138,7 +137,7 @@ private slots:
         row("bad loans by risk",
             {print, QStringLiteral("&N.列出清单"), QStringLiteral("&3.不良贷款"),
              QStringLiteral("按风险(五级)分")},
-            MenuCommand::ListBadByRisk, "", false);
+            MenuCommand::ListBadByRisk, "", true);
         row("notice next month",
             {print, QStringLiteral("&M.催收通知"), QStringLiteral("&5.下月需还按揭户")},
             MenuCommand::NoticeMortgagesNextMonth, "", false);
@@ -159,10 +158,10 @@ private slots:
             MenuCommand::RepaymentJournal, "", false);
         row("sort by extension",
             {other, QStringLiteral("&R.数据排序"), QStringLiteral("&9.按展期")},
-            MenuCommand::SortByExtension, "", false);
+            MenuCommand::SortByExtension, "", true);
         row("sort by reminder",
             {other, QStringLiteral("&R.数据排序"), QStringLiteral("&20.按预约")},
-            MenuCommand::SortByReminder, "", false);
+            MenuCommand::SortByReminder, "", true);
         row("settled beyond three years",
             {other, QStringLiteral("&J.结息情况"), QStringLiteral("&6.三年外未结息")},
             MenuCommand::UnsettledBeyondThreeYears, "", false);
@@ -231,15 +230,33 @@ private slots:
     {
         Fixture f;
         MainWindow& window = f.create();
-        const QList<MenuCommand> served = {MenuCommand::Refresh,
-                                           MenuCommand::CloseProgram,
-                                           MenuCommand::RateTables,
-                                           MenuCommand::RegisterVillage,
-                                           MenuCommand::BlacklistAdd,
-                                           MenuCommand::BlacklistImport,
-                                           MenuCommand::AboutProgram,
-                                           MenuCommand::AboutAuthor,
-                                           MenuCommand::TreeUnregisterVillage};
+        QList<MenuCommand> served = {MenuCommand::Refresh,
+                                     MenuCommand::CloseProgram,
+                                     MenuCommand::RateTables,
+                                     MenuCommand::RegisterVillage,
+                                     MenuCommand::BlacklistAdd,
+                                     MenuCommand::BlacklistImport,
+                                     MenuCommand::AboutProgram,
+                                     MenuCommand::AboutAuthor,
+                                     MenuCommand::TreeUnregisterVillage,
+                                     MenuCommand::NewLoan,
+                                     MenuCommand::ModifyLoan,
+                                     MenuCommand::DeleteLoan,
+                                     MenuCommand::TreeModifyLoan,
+                                     MenuCommand::TreeInsertLoan,
+                                     MenuCommand::RepayPrincipal,
+                                     MenuCommand::PayInterest,
+                                     MenuCommand::CollectionVisit,
+                                     MenuCommand::TreeRepayPrincipal,
+                                     MenuCommand::TreePayInterest,
+                                     MenuCommand::ListDefault,
+                                     MenuCommand::ListCustom,
+                                     MenuCommand::ListBadByTerm,
+                                     MenuCommand::ListBadByRisk,
+                                     MenuCommand::ListGood};
+        for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
+             ++item)
+            served << MenuCommand(item);
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)
