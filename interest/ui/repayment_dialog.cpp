@@ -19,9 +19,9 @@ namespace {
 constexpr int kWidth = 585;
 constexpr int kHeight = 446;
 constexpr int kLabelLeft = 30;
-constexpr int kLabelWidth = 220;
-constexpr int kBoxLeft = 262;
-constexpr int kBoxWidth = 270;
+constexpr int kLabelWidth = 198;
+constexpr int kBoxLeft = 240;
+constexpr int kBoxWidth = 300;
 constexpr int kRowTop = 92;
 constexpr int kRowStep = 46;
 constexpr int kRowHeight = 30;

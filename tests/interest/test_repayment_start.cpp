@@ -1,0 +1,92 @@
+#include "data/ledger.h"
+#include "interest/repayment_start.h"
+#include "tests/support/ledger_loans.h"
+#include "tests/support/session_fixture.h"
+
+#include <QTest>
+
+using namespace ledger;
+
+Q_DECLARE_METATYPE(RepaymentCommand)
+Q_DECLARE_METATYPE(RepaymentStart)
+
+class TestRepaymentStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void start_data();
+    void start();
+};
+
+void TestRepaymentStart::start_data()
+{
+    QTest::addColumn<RepaymentCommand>("command");
+    QTest::addColumn<int>("position"); // where the ledger stands
+    QTest::addColumn<int>("currentRecord");
+    QTest::addColumn<int>("listMode");
+    QTest::addColumn<bool>("mortgage");
+    QTest::addColumn<QString>("answer"); // to the mortgage question, or empty
+    QTest::addColumn<RepaymentStart>("expected");
+    QTest::addColumn<int>("formMode");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString noLoan = QStringLiteral("您还未选中还款客户");
+    const QString question = QStringLiteral("此户为按揭贷款提前还贷请点 是，按月还款请点 否.");
+    const auto P = RepaymentCommand::Principal;
+    const auto I = RepaymentCommand::Interest;
+    const auto C = RepaymentCommand::Collection;
+    const auto open = RepaymentStart::OpenDialog;
+
+    QTest::newRow("principal") << P << 2 << 2 << 0 << false << "" << open << 99 << QStringList();
+    QTest::newRow("interest, even on a mortgage loan")
+        << I << 2 << 2 << 0 << true << "" << open << 88 << QStringList();
+    QTest::newRow("collection") << C << 3 << 3 << 0 << false << "" << open << 77 << QStringList();
+    QTest::newRow("no loan chosen yet")
+        << I << 2 << 0 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
+    QTest::newRow("ledger after its last record")
+        << C << 4 << 3 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
+    QTest::newRow("ledger before its first record")
+        << P << 0 << 2 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
+    QTest::newRow("ledger displaced: refresh only")
+        << I << 2 << 2 << 2 << false << "" << RepaymentStart::RefreshOnly << 0 << QStringList();
+    QTest::newRow("mortgage, early repayment")
+        << P << 2 << 2 << 0 << true << "yes" << RepaymentStart::Nothing << 0
+        << QStringList{question, QStringLiteral("分段利息计算器尚未提供，请以后再试")};
+    QTest::newRow("mortgage, monthly instalment")
+        << P << 2 << 2 << 0 << true << "no" << RepaymentStart::Nothing << 0
+        << QStringList{question, QStringLiteral("按揭计算器尚未提供，请以后再试")};
+}
+
+void TestRepaymentStart::start()
+{
+    QFETCH(RepaymentCommand, command);
+    QFETCH(int, position);
+    QFETCH(int, currentRecord);
+    QFETCH(int, listMode);
+    QFETCH(bool, mortgage);
+    QFETCH(QString, answer);
+    SessionFixture f;
+    QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
+    QVERIFY(addLoans(
+        f.store, {{QStringLiteral("甲"), {}, 1, {}, {}}, {QStringLiteral("乙"), {}, 2, {}, {}}}));
+    QVERIFY(f.store.goTo(2));
+    QVERIFY(f.store.write(按揭, mortgage ? QStringLiteral("是") : QStringLiteral("否")));
+    QVERIFY(f.store.goTo(position == 0 ? 1 : qMin(position, 3)));
+    if (position == 0)
+        f.store.skip(-1);
+    if (position == 4)
+        f.store.skip(1);
+    f.session.currentRecord = currentRecord;
+    f.session.ListMode = listMode;
+    if (!answer.isEmpty())
+        f.prompts.answerYesNo(answer == QStringLiteral("yes") ? YesNo::Yes : YesNo::No);
+
+    QTEST(startRepayment(f.session, command), "expected");
+    QTEST(f.session.FormMode, "formMode");
+    QTEST(f.prompts.shownTexts(), "messages");
+    QCOMPARE(f.prompts.pendingAnswers(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRepaymentStart)
+#include "test_repayment_start.moc"
