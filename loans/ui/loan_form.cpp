@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -414,8 +415,11 @@ void LoanForm::openCalendarUnder(DateBox* box)
 
 void LoanForm::placeCalendar()
 {
-    if (m_calendarOwner)
-        m_c.calendar->move(m_calendarOwner->x(), m_calendarOwner->geometry().bottom() + 1);
+    if (!m_calendarOwner)
+        return;
+    // Under a box near the right edge the calendar moves left as far as it must to stay whole.
+    const int left = std::min(m_calendarOwner->x(), std::max(0, width() - m_c.calendar->width()));
+    m_c.calendar->move(left, m_calendarOwner->geometry().bottom() + 1);
 }
 
 void LoanForm::calendarPicked(const QDate& date)

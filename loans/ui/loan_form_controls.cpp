@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -172,7 +173,11 @@ LoanFormControls buildLoanFormControls(QWidget* form)
 
     // Created last so that it opens above the boxes it drops under.
     c.calendar = p.make<QCalendarWidget>(184, 392, 240, 144);
+    c.calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     c.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The design size is too small for six weeks in the program's font; the calendar never
+    // shrinks below what shows a whole month.
+    c.calendar->setMinimumSize(c.calendar->minimumSizeHint());
     c.calendar->hide();
     return c;
 }

@@ -131,6 +131,10 @@ private slots:
     void addEmptiesTheBoxesButKeepsTheRunValues_data();
     void addEmptiesTheBoxesButKeepsTheRunValues();
     void addWithAutomaticPrintingCloses();
+    void unregisteredVillageKeepsTheBoxes_data();
+    void unregisteredVillageKeepsTheBoxes();
+    void pickers_data();
+    void pickers();
     void leavingStampsTheHeaderAfterAModification_data();
     void leavingStampsTheHeaderAfterAModification();
     void deleteClosesWhateverTheAnswer_data();
@@ -411,7 +415,10 @@ void TestLoanForm::calendarWritesIntoItsBox()
     QTest::mouseClick(box->downButton(), Qt::LeftButton);
     QCalendarWidget* calendar = f.c().calendar;
     QVERIFY(calendar->isVisible());
-    QCOMPARE(calendar->pos(), QPoint(box->x(), box->geometry().bottom() + 1));
+    // Under its box, as far left as it must be to stay inside the form.
+    QCOMPARE(calendar->pos(), QPoint(std::min(box->x(), f.form->width() - calendar->width()),
+                                     box->geometry().bottom() + 1));
+    QVERIFY(calendar->geometry().right() < f.form->width());
     QCOMPARE(box->text(), QStringLiteral("2012年3月5日")); // the clock's today
 
     emit calendar->clicked(QDate(2010, 5, 6));
@@ -585,6 +592,77 @@ void TestLoanForm::addWithAutomaticPrintingCloses()
     QCOMPARE(f.printer.cell(3, 2), QStringLiteral("王五"));
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.refreshes, 1);
+}
+
+void TestLoanForm::unregisteredVillageKeepsTheBoxes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("add") << LoanForm::NewMode;
+    QTest::newRow("modify") << LoanForm::ModifyMode;
+}
+
+void TestLoanForm::unregisteredVillageKeepsTheBoxes()
+{
+    QFETCH(int, mode);
+    FormFixture f(mode);
+    f.open();
+    f.c().name->setText(QStringLiteral("王五"));
+    f.c().address->setText(QStringLiteral("西村"));
+    f.c().amount->setText(QStringLiteral("5000"));
+    f.c().idNumber->setText(QStringLiteral("330102"));
+    (mode == LoanForm::NewMode ? f.c().addButton : f.c().modifyButton)->click();
+    QCOMPARE(f.registrations, 1);
+    QCOMPARE(f.c().address->text(), QStringLiteral("西村"));
+    QCOMPARE(f.c().name->text(), QStringLiteral("王五"));
+    QCOMPARE(f.store.recordCount(), 2);
+    QVERIFY(!f.form->ledgerChanged());
+    QVERIFY(f.form->isVisible());
+}
+
+void TestLoanForm::pickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("customer photo") << "customer"
+                                    << "a.jpg" << false;
+    QTest::newRow("guarantor photo") << "guarantor"
+                                     << "b.gif" << false;
+    QTest::newRow("rate table") << "rate" << QStringLiteral("利率表2") << false;
+    QTest::newRow("cancelled rate table") << "rate" << QStringLiteral("利率表2") << true;
+}
+
+void TestLoanForm::pickers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, file);
+    QFETCH(bool, cancel);
+    FormFixture f(LoanForm::ModifyMode);
+    f.store.write(ledger::sjy, QStringLiteral("利率表1"));
+    f.open();
+    const QString path = f.path(file);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("\xff\xd8 picture");
+    out.close();
+    f.prompts.answerOpenFile(cancel ? std::nullopt : std::optional<QString>(path));
+    QPushButton* pressed = button == QLatin1String("customer")    ? f.c().customerPhotoButton
+                           : button == QLatin1String("guarantor") ? f.c().guarantorPhotoButton
+                                                                  : f.c().rateTableButton;
+    pressed->click();
+
+    const bool rate = button == QLatin1String("rate");
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().text, rate ? QStringLiteral("利率表* (利率表*)")
+                                                  : QStringLiteral("*.jpg (*.jpg);;*.gif (*.gif)"));
+    const QByteArray bytes("\xff\xd8 picture");
+    QCOMPARE(f.session.loanPhotos.customer,
+             button == QLatin1String("customer") ? bytes : QByteArray());
+    QCOMPARE(f.session.loanPhotos.guarantor,
+             button == QLatin1String("guarantor") ? bytes : QByteArray());
+    const QString table = rate && !cancel ? QStringLiteral("利率表2") : QStringLiteral("利率表1");
+    QCOMPARE(f.c().rateTableButton->text(), table);
+    QCOMPARE(f.form->entry().rateTable, table);
 }
 
 void TestLoanForm::leavingStampsTheHeaderAfterAModification_data()
