@@ -22,6 +22,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,7 +149,7 @@ void LoanForm::buildEnterChain()
                     [this] { return !isAddMode() || !m_c.name->text().isEmpty(); });
     m_chain->append(m_c.address, On::Release);
     m_chain->append(m_c.account, On::Release,
-                    [this] { return textToNumber(m_c.account->text()) > 1000; });
+                    [this] { return greaterThan(textToNumber(m_c.account->text()), 1000.0); });
     m_chain->append(m_c.amount, On::Release, [this] { return !m_c.amount->text().isEmpty(); });
     m_chain->append(m_c.loanDate->edit(), On::Release, [this, derive] {
         if (derive && !m_c.loanDate->text().isEmpty())
@@ -257,6 +258,9 @@ void LoanForm::arrange()
 
 void LoanForm::fill()
 {
+    // The header record is no loan: its address holds the login check text.
+    if (m_session.store().recordNumber() < ledger::kFirstLoan)
+        return;
     const LoanEntry e = loanEntryOf(m_session.store());
     m_c.name->setText(e.name);
     m_c.address->setText(e.address);
@@ -353,6 +357,11 @@ bool LoanForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut) {
+        // Only a move of the focus inside the form leaves a box; switching to another window
+        // (a message box among them) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QDialog::eventFilter(watched, event);
         if (watched == m_c.name)
             nameLeft();
         else if (watched == m_c.account)

@@ -128,6 +128,7 @@ private slots:
     void villageList_data();
     void villageList();
     void previousAndNextStayWithinTheLoans();
+    void neverFilledFromTheHeaderRecord();
     void addEmptiesTheBoxesButKeepsTheRunValues_data();
     void addEmptiesTheBoxesButKeepsTheRunValues();
     void addWithAutomaticPrintingCloses();
@@ -520,6 +521,18 @@ void TestLoanForm::previousAndNextStayWithinTheLoans()
     QVERIFY(f.c().previousButton->isEnabled());
     f.c().nextButton->click();
     QCOMPARE(f.store.recordNumber(), 4);
+}
+
+void TestLoanForm::neverFilledFromTheHeaderRecord()
+{
+    FormFixture f(LoanForm::ModifyMode, {}, ledger::kHeaderRecord);
+    f.store.write(ledger::址, QStringLiteral("login check"));
+    f.open();
+    QVERIFY(f.c().address->text().isEmpty());
+    QVERIFY(!f.c().previousButton->isEnabled());
+    QVERIFY(!f.c().nextButton->isEnabled());
+    f.c().nextButton->click();
+    QCOMPARE(f.store.recordNumber(), ledger::kHeaderRecord);
 }
 
 void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues_data()
