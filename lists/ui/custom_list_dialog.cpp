@@ -21,6 +21,8 @@ constexpr int kColumnStep = 106;
 constexpr int kRowStep = 36;
 constexpr int kBoxWidth = 100;
 constexpr int kBoxHeight = 24;
+constexpr int kButtonWidth = 84;
+constexpr int kButtonHeight = 30;
 
 // Box numbers down each of the four columns, top to bottom; the button ends the fourth.
 constexpr int kColumns[4][6] = {
@@ -54,7 +56,10 @@ CustomListDialog::CustomListDialog(Session& session, QWidget* parent) : QDialog(
     }
 
     m_confirm = new QPushButton(QStringLiteral("确定"), this);
-    m_confirm->setGeometry(kLeft + 3 * kColumnStep, kTop + 4 * kRowStep, 84, kRowStep + kBoxHeight);
+    // Centred on the last two rows of boxes, under the fourth column.
+    m_confirm->setGeometry(kLeft + 3 * kColumnStep,
+                           kTop + 4 * kRowStep + (kRowStep + kBoxHeight - kButtonHeight) / 2,
+                           kButtonWidth, kButtonHeight);
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &CustomListDialog::confirmed);
 
