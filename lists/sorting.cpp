@@ -128,8 +128,6 @@ bool sortLedger(Session& session, SortItem item, QString* error)
 bool fillSortedList(Session& session, SortItem item, QString* error)
 {
     const Listing how = listing(item);
-    if (how == Listing::Instalment)
-        session.ListKind = QStringLiteral("第几期");
     if (!sortLedger(session, item, error))
         return false;
 
@@ -161,8 +159,12 @@ bool fillSortedList(Session& session, SortItem item, QString* error)
                               error);
     case Listing::Instalment:
         session.FormMode = 0;
-        return copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("第几期")),
-                              error);
+        // Only a list that will be shown may carry the kind: the window empties it after use.
+        if (!copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("第几期")),
+                            error))
+            return false;
+        session.ListKind = QStringLiteral("第几期");
+        return true;
     }
     return false;
 }
