@@ -1,0 +1,144 @@
+// One posting on the current loan of a synthetic ledger of 100,000 loans (and 10,000 for the
+// trend): interest, principal and a settled-to date, as the repayment dialog posts them — the
+// loan's fields and the header stamp in one transaction, then the journal entry appended and
+// synced to the disk.
+//
+// - BM_Posting: the posting alone.
+// - BM_PostingAndRefresh: the posting followed by the data side of the main window's refresh:
+//   refreshLedger() (FormMode reset, ledger current, caption read) and the work of
+//   MainWindow::fillLookupsAndShow() apart from its widgets (lookup entries, village list, village
+//   tree, current-loan display with its interest owed). The benchmarks run under a
+//   QCoreApplication, where no widget can be made, so the widgets' own model resets are not
+//   included; bench_display measures the same data step on its own.
+
+#include "app/current_loan.h"
+#include "app/lookup_entries.h"
+#include "app/main_window_lifecycle.h"
+#include "bench/synthetic_ledger.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/villages.h"
+#include "interest/posting.h"
+#include "platform/clock.h"
+#include "platform/scripted_prompts.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr quint32 kLedgerSeed = 20250630;
+
+struct Portfolio
+{
+    explicit Portfolio(int loans)
+    {
+        if (!root.isValid()) {
+            error = root.errorString();
+            return;
+        }
+        const DataDir dir(root.path());
+        if (!writeSyntheticLedger(dir.root(), loans, kLedgerSeed, &error))
+            return;
+        if (!ledger::open(store, dir.root())) {
+            error = store.lastError();
+            return;
+        }
+        session = std::make_unique<Session>(store, dir, clock, prompts);
+        session->currentRecord = ledger::kFirstLoan + loans / 2;
+        session->FormMode = 88;
+        store.goTo(session->currentRecord);
+    }
+
+    static Portfolio& of(int loans)
+    {
+        static std::map<int, std::unique_ptr<Portfolio>> portfolios;
+        auto& portfolio = portfolios[loans];
+        if (!portfolio)
+            portfolio = std::make_unique<Portfolio>(loans);
+        return *portfolio;
+    }
+
+    QTemporaryDir root;
+    FixedClock clock{QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC)};
+    ScriptedPrompts prompts;
+    RecordStore store{&clock};
+    std::unique_ptr<Session> session;
+    QString error;
+};
+
+Portfolio* prepared(benchmark::State& state)
+{
+    Portfolio& portfolio = Portfolio::of(int(state.range(0)));
+    if (!portfolio.session) {
+        state.SkipWithError(portfolio.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &portfolio;
+}
+
+const RepaymentBoxes kBoxes{QStringLiteral("1"), QStringLiteral("2.5"), QString(),
+                            QStringLiteral("20250630")};
+
+bool postOnce(Portfolio& portfolio)
+{
+    Session& session = *portfolio.session;
+    session.store().goTo(session.currentRecord);
+    const bool flag = limitationFlag(session.store(), portfolio.clock.now());
+    return postRepayment(session, kBoxes, flag, nullptr) == PostingOutcome::MoneyPosted;
+}
+
+void BM_Posting(benchmark::State& state)
+{
+    Portfolio* portfolio = prepared(state);
+    if (!portfolio)
+        return;
+    for (auto _ : state) {
+        if (!postOnce(*portfolio)) {
+            state.SkipWithError("posting failed");
+            return;
+        }
+        state.PauseTiming();
+        portfolio->prompts.clearShown();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PostingAndRefresh(benchmark::State& state)
+{
+    Portfolio* portfolio = prepared(state);
+    if (!portfolio)
+        return;
+    Session& session = *portfolio->session;
+    const QString villageFile = session.dataDir().path(filenames::Villages);
+    for (auto _ : state) {
+        if (!postOnce(*portfolio) || !refreshLedger(session)) {
+            state.SkipWithError("posting or refresh failed");
+            return;
+        }
+        const LookupEntries entries = readLookupEntries(session.store());
+        const QStringList names = readVillages(villageFile);
+        const QVector<VillageNode> tree = buildVillageTree(entries, entries.addresses, names);
+        session.store().goTo(session.currentRecord);
+        const LoanDisplay display = currentLoanDisplay(session);
+        benchmark::DoNotOptimize(tree.size() + display.name.size());
+        state.PauseTiming();
+        portfolio->prompts.clearShown();
+        session.FormMode = 88;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Posting)->Arg(10000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostingAndRefresh)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
