@@ -1,0 +1,216 @@
+// The default list on a synthetic ledger of 100,000 loans: filling the list table (copy and
+// prepare) against the same copy done by the sqlcipher command line with CREATE TABLE … AS
+// SELECT on the same file and key; building the result grid from the filled table; and sorting
+// the ledger by 名 into the sorted table, the core of every sort menu item.
+//
+// Every case is timed by the wall clock (manual time). The command-line case carries the ratio
+// "vs_cli" (fill time ÷ command-line time) of the fill case that ran before it in this process.
+
+#include "bench/synthetic_ledger.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/table_keys.h"
+#include "lists/list_grid.h"
+#include "lists/list_table.h"
+#include "platform/clock.h"
+#include "platform/grid_source.h"
+#include "platform/scripted_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kLoans = 100000;
+constexpr quint32 kSeed = 20250630;
+
+using WallClock = std::chrono::steady_clock;
+
+double secondsSince(WallClock::time_point start)
+{
+    return std::chrono::duration<double>(WallClock::now() - start).count();
+}
+
+// One ledger for the whole process, with a session over it.
+struct Bench
+{
+    QTemporaryDir root;
+    QString dir;
+    QString error;
+    FixedClock clock{QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC)};
+    ScriptedPrompts prompts;
+    RecordStore store{&clock};
+    std::unique_ptr<Session> session;
+
+    static Bench& get()
+    {
+        static Bench bench;
+        return bench;
+    }
+
+    bool ready(benchmark::State& state)
+    {
+        if (!session) {
+            dir = QDir(root.path()).filePath(QStringLiteral("ledger"));
+            if (!writeSyntheticLedger(dir, kLoans, kSeed, &error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return false;
+            }
+            session = std::make_unique<Session>(store, DataDir(dir), clock, prompts);
+        }
+        if (!ledger::open(store, dir)) {
+            state.SkipWithError(store.lastError().toStdString().c_str());
+            return false;
+        }
+        return true;
+    }
+
+    bool fill()
+    {
+        return listtable::copyToListTable(*session, listtable::hasName,
+                                          listtable::standardFields()) &&
+               listtable::prepareListTable(*session);
+    }
+};
+
+double g_fillSeconds = 0;
+
+void BM_DefaultListFill(benchmark::State& state)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready(state))
+        return;
+    double total = 0;
+    for (auto _ : state) {
+        const WallClock::time_point start = WallClock::now();
+        if (!bench.fill()) {
+            state.SkipWithError(bench.store.lastError().toStdString().c_str());
+            return;
+        }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        QFile::remove(listtable::path(*bench.session));
+    }
+    g_fillSeconds = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLoans);
+}
+
+QByteArray keyStatement()
+{
+    QString password = tablekeys::ledgerPassword();
+    password.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return "PRAGMA key = '" + password.toUtf8() + "';\n";
+}
+
+// Column N of the records table holds field N.
+QByteArray standardColumns()
+{
+    QByteArray columns;
+    for (const QString& name : listtable::standardFields()) {
+        int number = 0;
+        for (int i = 0; i < ledger::fieldDefs().size(); ++i) {
+            if (ledger::fieldDefs().at(i).name == name)
+                number = i + 1;
+        }
+        columns += (columns.isEmpty() ? "c" : ", c") + QByteArray::number(number);
+    }
+    return columns;
+}
+
+void BM_CliCreateTableAsSelect(benchmark::State& state)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready(state))
+        return;
+    bench.store.closeAll();
+    const QString file = QDir(bench.dir).filePath(ledger::kFileName);
+    const QString work = QDir(bench.dir).filePath(QStringLiteral("cli_copy.qmv"));
+    const QByteArray script = keyStatement() + "CREATE TABLE t AS SELECT " + standardColumns() +
+                              " FROM tb_records WHERE del = 0 AND coalesce(c1, '') <> '';\n";
+    double total = 0;
+    for (auto _ : state) {
+        // A fresh copy each time, outside the timed span.
+        QFile::remove(work);
+        if (!QFile::copy(file, work)) {
+            state.SkipWithError("cannot copy the ledger for the command line");
+            return;
+        }
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        const WallClock::time_point start = WallClock::now();
+        process.start(QStringLiteral("sqlcipher"),
+                      {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
+                       QStringLiteral("/dev/null"), work});
+        process.write(script);
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        const double seconds = secondsSince(start);
+        const QByteArray errors = process.readAllStandardError();
+        if (process.exitCode() != 0 || !errors.isEmpty()) {
+            state.SkipWithError(("sqlcipher: " + errors).constData());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    QFile::remove(work);
+    const double cli = total / double(state.iterations());
+    if (g_fillSeconds > 0 && cli > 0)
+        state.counters["vs_cli"] = g_fillSeconds / cli;
+    state.SetItemsProcessed(state.iterations() * kLoans);
+}
+
+void BM_ListGridBuild(benchmark::State& state)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready(state) || !bench.fill()) {
+        state.SkipWithError("cannot fill the list table");
+        return;
+    }
+    for (auto _ : state) {
+        GridSource source;
+        const WallClock::time_point start = WallClock::now();
+        if (!listgrid::build(*bench.session, source)) {
+            state.SkipWithError("cannot build the grid");
+            return;
+        }
+        state.SetIterationTime(secondsSince(start));
+        benchmark::DoNotOptimize(source.rowCount());
+    }
+    QFile::remove(listtable::path(*bench.session));
+    state.SetItemsProcessed(state.iterations() * kLoans);
+}
+
+void BM_SortByName(benchmark::State& state)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready(state))
+        return;
+    const QString target = bench.session->dataDir().path(filenames::SortedLedger);
+    for (auto _ : state) {
+        const WallClock::time_point start = WallClock::now();
+        if (!bench.store.sort(target, QStringLiteral("名"))) {
+            state.SkipWithError(bench.store.lastError().toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(secondsSince(start));
+    }
+    QFile::remove(target);
+    state.SetItemsProcessed(state.iterations() * kLoans);
+}
+
+} // namespace
+
+BENCHMARK(BM_DefaultListFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CliCreateTableAsSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListGridBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
