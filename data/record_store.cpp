@@ -839,7 +839,10 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                 return true;
             const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
                                       targetLayout.columnList() + ") SELECT 0" + sourceColumns;
-            if (positions.size() == size_t(table->count))
+            // Every record in record order (a plain copy) needs no order table; a sort of the
+            // whole table does.
+            if (positions.size() == size_t(table->count) &&
+                std::is_sorted(positions.begin(), positions.end()))
                 return exec(db, insert + " FROM main.tb_records AS r ORDER BY r.pos", why);
             if (!exec(db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)",
                       why))

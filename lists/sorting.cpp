@@ -111,12 +111,7 @@ bool sortLedger(Session& session, SortItem item, QString* error)
 {
     RecordStore& store = session.store();
     const QString target = session.dataDir().path(filenames::SortedLedger);
-    // The header record is never listed, so the sorted table holds the loans alone.
-    const bool reminders = item == SortItem::ByReminder;
-    const Condition keep = [reminders](const RecordStore& source) {
-        return source.recordNumber() != ledger::kHeaderRecord &&
-               (!reminders || hasReminder(source));
-    };
+    const Condition keep = item == SortItem::ByReminder ? Condition(hasReminder) : Condition();
     const QString password = tablekeys::ledgerPassword();
     if (!store.sort(target, keyField(item), keep, password))
         return fail(session, error, QStringLiteral("无法排序"));

@@ -58,8 +58,7 @@ Listing listing(SortItem item);
 bool hasReminder(const RecordStore& store);
 
 // With the ledger current in record order: sorts it by the item's key into the sorted table
-// "ddd.dd" (replacing an earlier one; it holds the loans without the header record, and the
-// reminder item keeps only loans with a reminder) and
+// "ddd.dd" (replacing an earlier one; the reminder item keeps only loans with a reminder) and
 // opens that with the ledger password as the current table under kSortedAlias. The ledger itself
 // is not reordered. False with the reason in error.
 bool sortLedger(Session& session, SortItem item, QString* error = nullptr);

@@ -307,6 +307,16 @@ private slots:
         QVERIFY(!store.copyRecords(path(QStringLiteral("copy.qmv"))));
     }
 
+    // Sorting every record of a table (no condition, nothing deleted) must still reorder them.
+    void sortOfTheWholeTable()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("all.qmv"));
+        QVERIFY(store.sort(path(QStringLiteral("allbyname.qmv")), QStringLiteral("名")));
+        QVERIFY(store.open(path(QStringLiteral("allbyname.qmv")), QStringLiteral("n"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("丙,丁,甲,戊,乙").split(QLatin1Char(',')));
+    }
+
     void passwords()
     {
         RecordStore store(&m_clock);

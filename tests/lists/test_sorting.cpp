@@ -240,9 +240,10 @@ void TestSorting::sortingNeverReordersTheLedger()
     QCOMPARE(fixture.store.current(), sorting::kSortedAlias);
     const QString sorted = fixture.path(filenames::SortedLedger);
     QVERIFY(RecordStore::isEncrypted(sorted));
+    // The header record, whose name is empty, comes along and sorts first.
     QCOMPARE(readListedTable(fixture.store, sorted, tablekeys::ledgerPassword())
                  .column(QStringLiteral("名")),
-             names("李四", "王五", "张三", "赵六"));
+             QStringList{QString()} + names("李四", "王五", "张三", "赵六"));
 
     QVERIFY(ledger::open(fixture.store, fixture.dir.path()));
     QCOMPARE(fixture.ledgerNames(), before);
