@@ -23,6 +23,9 @@ struct Caption
     int width = 0; // 0: the default width
 };
 
+// Room for the longest date text, "2012年12月31日"; the grid's default width cuts it.
+constexpr int kDateWidth = 270;
+
 // Columns 1 to 20 of the standard list.
 const std::array<Caption, 20>& standardCaptions()
 {
@@ -30,10 +33,10 @@ const std::array<Caption, 20>& standardCaptions()
         {QStringLiteral("科目"), 120},
         {QStringLiteral("客户名称"), 200},
         {QStringLiteral("贷 款 金 额"), 240},
-        {QStringLiteral("借  款  日  期"), 0},
-        {QStringLiteral("到  期  日  期"), 0},
-        {QStringLiteral("时  效  日  期"), 0},
-        {QStringLiteral("息  止  日  期"), 0},
+        {QStringLiteral("借  款  日  期"), kDateWidth},
+        {QStringLiteral("到  期  日  期"), kDateWidth},
+        {QStringLiteral("时  效  日  期"), kDateWidth},
+        {QStringLiteral("息  止  日  期"), kDateWidth},
         {QStringLiteral("五级分类"), 180},
         {QStringLiteral("方式"), 100},
         {QStringLiteral("四级分类"), 180},

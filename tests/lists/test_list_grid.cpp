@@ -120,7 +120,7 @@ void TestListGrid::standardListHasCaptionsTotalsAndAlignment()
                                     QStringLiteral(" 地  址  电  话"),
                                     QStringLiteral("是否按揭")}));
     QCOMPARE(source.columnWidth(1), 120);
-    QCOMPARE(source.columnWidth(4), 0);
+    QCOMPARE(source.columnWidth(4), 270); // a whole date fits
     QCOMPARE(source.columnWidth(19), 400);
     QCOMPARE(source.cellText(2, 2), QStringLiteral("张三"));
     QCOMPARE(source.cellText(3, 4), QStringLiteral("2013年1月1日"));
