@@ -628,16 +628,12 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
 
     if (!begin())
         return false;
-    // Records from `before` on move one down, the last first, so every position stays unique
-    // and each row is rewritten once, next to where it was.
-    Statement move;
-    bool shifted = move.prepare(table->db, "UPDATE tb_records SET pos = pos + 1 WHERE pos = ?1");
-    for (int record = table->count; shifted && record >= before; --record) {
-        move.reset();
-        sqlite3_bind_int(move.get(), 1, record);
-        shifted = move.run();
-    }
-    move.finalize();
+    // Records from `before` on move one down; negating first keeps every position unique
+    // while they move.
+    const bool shifted = before > table->count ||
+                         (exec(table->db, "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= " +
+                                              QByteArray::number(before)) &&
+                          exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0"));
     if (!shifted || !stmt.run()) {
         const QString message = lastMessage(table->db);
         rollback();
