@@ -9,68 +9,27 @@
 
 #include "app/current_loan.h"
 #include "app/lookup_entries.h"
-#include "bench/synthetic_ledger.h"
+#include "bench/synthetic_portfolio.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
-#include "data/record_store.h"
 #include "data/session.h"
 #include "data/villages.h"
-#include "platform/clock.h"
-#include "platform/scripted_prompts.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
 
 namespace {
 
-constexpr quint32 kLedgerSeed = 20250630;
-
-// One synthetic data directory with its ledger open, made once per size and run.
-struct Portfolio
-{
-    explicit Portfolio(int loans)
-    {
-        if (!root.isValid()) {
-            error = root.errorString();
-            return;
-        }
-        const DataDir dir(root.path());
-        if (!writeSyntheticLedger(dir.root(), loans, kLedgerSeed, &error))
-            return;
-        if (!ledger::open(store, dir.root())) {
-            error = store.lastError();
-            return;
-        }
-        session = std::make_unique<Session>(store, dir, clock, prompts);
-        session->currentRecord = ledger::kFirstLoan + loans / 2;
-        store.goTo(session->currentRecord);
-    }
-
-    static Portfolio& of(int loans)
-    {
-        static std::map<int, std::unique_ptr<Portfolio>> portfolios;
-        auto& portfolio = portfolios[loans];
-        if (!portfolio)
-            portfolio = std::make_unique<Portfolio>(loans);
-        return *portfolio;
-    }
-
-    QTemporaryDir root;
-    FixedClock clock{QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC)};
-    ScriptedPrompts prompts;
-    RecordStore store{&clock};
-    std::unique_ptr<Session> session;
-    QString error;
-};
-
 Session* preparedSession(benchmark::State& state)
 {
-    Portfolio& portfolio = Portfolio::of(int(state.range(0)));
-    if (!portfolio.session)
+    const int loans = int(state.range(0));
+    SyntheticPortfolio& portfolio = SyntheticPortfolio::of(loans);
+    if (!portfolio.session) {
         state.SkipWithError(portfolio.error.toStdString().c_str());
+        return nullptr;
+    }
+    portfolio.session->currentRecord = ledger::kFirstLoan + loans / 2;
+    portfolio.store.goTo(portfolio.session->currentRecord);
     return portfolio.session.get();
 }
 

@@ -6,31 +6,24 @@
 // Every case is timed by the wall clock (manual time). The command-line case carries the ratio
 // "vs_cli" (fill time ÷ command-line time) of the fill case that ran before it in this process.
 
-#include "bench/synthetic_ledger.h"
+#include "bench/sqlcipher_shell.h"
+#include "bench/synthetic_portfolio.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
-#include "data/table_keys.h"
 #include "lists/list_grid.h"
 #include "lists/list_table.h"
-#include "platform/clock.h"
 #include "platform/grid_source.h"
-#include "platform/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <memory>
 
 namespace {
 
 constexpr int kLoans = 100000;
-constexpr quint32 kSeed = 20250630;
 
 using WallClock = std::chrono::steady_clock;
 
@@ -39,16 +32,11 @@ double secondsSince(WallClock::time_point start)
     return std::chrono::duration<double>(WallClock::now() - start).count();
 }
 
-// One ledger for the whole process, with a session over it.
+// The synthetic ledger, made once per process, open again as the current table.
 struct Bench
 {
-    QTemporaryDir root;
-    QString dir;
-    QString error;
-    FixedClock clock{QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC)};
-    ScriptedPrompts prompts;
-    RecordStore store{&clock};
-    std::unique_ptr<Session> session;
+    SyntheticPortfolio& portfolio = SyntheticPortfolio::of(kLoans);
+    RecordStore& store = portfolio.store;
 
     static Bench& get()
     {
@@ -56,28 +44,25 @@ struct Bench
         return bench;
     }
 
-    bool ready(benchmark::State& state)
+    Session* ready(benchmark::State& state)
     {
-        if (!session) {
-            dir = QDir(root.path()).filePath(QStringLiteral("ledger"));
-            if (!writeSyntheticLedger(dir, kLoans, kSeed, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return false;
-            }
-            session = std::make_unique<Session>(store, DataDir(dir), clock, prompts);
+        if (!portfolio.session) {
+            state.SkipWithError(portfolio.error.toStdString().c_str());
+            return nullptr;
         }
-        if (!ledger::open(store, dir)) {
+        if (!ledger::open(store, portfolio.session->dataDir().root())) {
             state.SkipWithError(store.lastError().toStdString().c_str());
-            return false;
+            return nullptr;
         }
-        return true;
+        return portfolio.session.get();
     }
 
     bool fill()
     {
-        return listtable::copyToListTable(*session, listtable::hasName,
+        Session& session = *portfolio.session;
+        return listtable::copyToListTable(session, listtable::hasName,
                                           listtable::standardFields()) &&
-               listtable::prepareListTable(*session);
+               listtable::prepareListTable(session);
     }
 };
 
@@ -98,17 +83,10 @@ void BM_DefaultListFill(benchmark::State& state)
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         total += seconds;
-        QFile::remove(listtable::path(*bench.session));
+        QFile::remove(listtable::path(*bench.portfolio.session));
     }
     g_fillSeconds = total / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kLoans);
-}
-
-QByteArray keyStatement()
-{
-    QString password = tablekeys::ledgerPassword();
-    password.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return "PRAGMA key = '" + password.toUtf8() + "';\n";
 }
 
 // Column N of the records table holds field N.
@@ -132,9 +110,12 @@ void BM_CliCreateTableAsSelect(benchmark::State& state)
     if (!bench.ready(state))
         return;
     bench.store.closeAll();
-    const QString file = QDir(bench.dir).filePath(ledger::kFileName);
-    const QString work = QDir(bench.dir).filePath(QStringLiteral("cli_copy.qmv"));
-    const QByteArray script = keyStatement() + "CREATE TABLE t AS SELECT " + standardColumns() +
+    const QString file =
+        QDir(bench.portfolio.session->dataDir().root()).filePath(ledger::kFileName);
+    const QString work =
+        QDir(bench.portfolio.session->dataDir().root()).filePath(QStringLiteral("cli_copy.qmv"));
+    const QByteArray script = sqlcipherKeyStatement() + "CREATE TABLE t AS SELECT " +
+                              standardColumns() +
                               " FROM tb_records WHERE del = 0 AND coalesce(c1, '') <> '';\n";
     double total = 0;
     for (auto _ : state) {
@@ -144,19 +125,10 @@ void BM_CliCreateTableAsSelect(benchmark::State& state)
             state.SkipWithError("cannot copy the ledger for the command line");
             return;
         }
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        const WallClock::time_point start = WallClock::now();
-        process.start(QStringLiteral("sqlcipher"),
-                      {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
-                       QStringLiteral("/dev/null"), work});
-        process.write(script);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        const double seconds = secondsSince(start);
-        const QByteArray errors = process.readAllStandardError();
-        if (process.exitCode() != 0 || !errors.isEmpty()) {
-            state.SkipWithError(("sqlcipher: " + errors).constData());
+        QString error;
+        const double seconds = runSqlcipherShell(work, script, &error);
+        if (seconds < 0) {
+            state.SkipWithError(error.toStdString().c_str());
             return;
         }
         state.SetIterationTime(seconds);
@@ -179,14 +151,14 @@ void BM_ListGridBuild(benchmark::State& state)
     for (auto _ : state) {
         GridSource source;
         const WallClock::time_point start = WallClock::now();
-        if (!listgrid::build(*bench.session, source)) {
+        if (!listgrid::build(*bench.portfolio.session, source)) {
             state.SkipWithError("cannot build the grid");
             return;
         }
         state.SetIterationTime(secondsSince(start));
         benchmark::DoNotOptimize(source.rowCount());
     }
-    QFile::remove(listtable::path(*bench.session));
+    QFile::remove(listtable::path(*bench.portfolio.session));
     state.SetItemsProcessed(state.iterations() * kLoans);
 }
 
@@ -195,7 +167,7 @@ void BM_SortByName(benchmark::State& state)
     Bench& bench = Bench::get();
     if (!bench.ready(state))
         return;
-    const QString target = bench.session->dataDir().path(filenames::SortedLedger);
+    const QString target = bench.portfolio.session->dataDir().path(filenames::SortedLedger);
     for (auto _ : state) {
         const WallClock::time_point start = WallClock::now();
         if (!bench.store.sort(target, QStringLiteral("名"))) {

@@ -12,28 +12,21 @@
 //
 // The ledger grows by one loan per iteration; at 100,000 loans that changes nothing measurable.
 
-#include "bench/synthetic_ledger.h"
+#include "bench/sqlcipher_shell.h"
+#include "bench/synthetic_portfolio.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
-#include "data/record_store.h"
 #include "data/session.h"
-#include "data/table_keys.h"
 #include "data/villages.h"
 #include "loans/loan_actions.h"
-#include "platform/clock.h"
-#include "platform/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <memory>
 
 namespace {
 
-constexpr quint32 kLedgerSeed = 20250630;
 constexpr int kLoans = 100000;
 
 using SteadyClock = std::chrono::steady_clock;
@@ -43,26 +36,20 @@ double secondsSince(SteadyClock::time_point start)
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-// The synthetic data directory with its ledger open, made once per run.
+// The synthetic ledger with the loan that every case adds, made once per run.
 struct Portfolio
 {
-    Portfolio()
+    Portfolio() : ledger(SyntheticPortfolio::of(kLoans))
     {
-        if (!root.isValid()) {
-            error = root.errorString();
+        if (!ledger.session) {
+            error = ledger.error;
             return;
         }
-        const DataDir dir(root.path());
-        if (!writeSyntheticLedger(dir.root(), kLoans, kLedgerSeed, &error))
-            return;
+        const DataDir& dir = ledger.session->dataDir();
         // A pristine copy for the shell, so that its inserts and ours do not mix.
-        cliFile = QDir(root.path()).filePath(QStringLiteral("cli.qmv"));
+        cliFile = QDir(ledger.root.path()).filePath(QStringLiteral("cli.qmv"));
         if (!QFile::copy(dir.path(ledger::kFileName), cliFile)) {
             error = QStringLiteral("cannot copy the ledger for the shell");
-            return;
-        }
-        if (!ledger::open(store, dir.root())) {
-            error = store.lastError();
             return;
         }
         const QStringList villages = readVillages(dir.path(filenames::Villages));
@@ -70,7 +57,7 @@ struct Portfolio
             error = QStringLiteral("the synthetic ledger has no villages");
             return;
         }
-        session = std::make_unique<Session>(store, dir, clock, prompts);
+        session = ledger.session.get();
         session->blacklist = QStringLiteral("黑名单 110101199001011234\r\n");
         entry.name = QStringLiteral("王新");
         entry.address = villages.last() + QStringLiteral("5组");
@@ -96,11 +83,8 @@ struct Portfolio
         return portfolio;
     }
 
-    QTemporaryDir root;
-    FixedClock clock{QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC)};
-    ScriptedPrompts prompts;
-    RecordStore store{&clock};
-    std::unique_ptr<Session> session;
+    SyntheticPortfolio& ledger;
+    Session* session = nullptr;
     LoanEntry entry;
     QString cliFile;
     QString error;
@@ -125,10 +109,10 @@ void BM_AddLoan(benchmark::State& state)
     p->session->FormMode = 6;
     for (auto _ : state) {
         if (addLoan(*p->session, p->entry, nullptr) != AddOutcome::Added) {
-            state.SkipWithError(p->store.lastError().toStdString().c_str());
+            state.SkipWithError(p->ledger.store.lastError().toStdString().c_str());
             return;
         }
-        p->prompts.clearShown();
+        p->ledger.prompts.clearShown();
     }
 }
 
@@ -141,53 +125,19 @@ void BM_InsertLoanBeforeSecond(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         p->session->currentRecord = ledger::kFirstLoan;
-        p->store.goTo(ledger::kFirstLoan);
+        p->ledger.store.goTo(ledger::kFirstLoan);
         const SteadyClock::time_point start = SteadyClock::now();
         if (addLoan(*p->session, p->entry, nullptr) != AddOutcome::Added) {
-            state.SkipWithError(p->store.lastError().toStdString().c_str());
+            state.SkipWithError(p->ledger.store.lastError().toStdString().c_str());
             return;
         }
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         total += seconds;
-        p->prompts.clearShown();
+        p->ledger.prompts.clearShown();
     }
     if (state.iterations() > 0)
         p->insertSeconds = total / double(state.iterations());
-}
-
-QByteArray keyStatement()
-{
-    QString password = tablekeys::ledgerPassword();
-    password.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return "PRAGMA key = '" + password.toUtf8() + "';\n";
-}
-
-// Runs the sqlcipher shell on file with script on its standard input; seconds from start to
-// exit, or a negative value with error set.
-double runCli(const QString& file, const QByteArray& script, QString* error)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const SteadyClock::time_point start = SteadyClock::now();
-    process.start(QStringLiteral("sqlcipher"),
-                  {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
-                   QStringLiteral("/dev/null"), file});
-    if (!process.waitForStarted(-1)) {
-        *error = process.errorString();
-        return -1;
-    }
-    process.write(script);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double seconds = secondsSince(start);
-    const QByteArray errors = process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-        !errors.isEmpty()) {
-        *error = QStringLiteral("sqlcipher: ") + QString::fromUtf8(errors.trimmed());
-        return -1;
-    }
-    return seconds;
 }
 
 void BM_CliInsertBeforeSecond(benchmark::State& state)
@@ -196,20 +146,20 @@ void BM_CliInsertBeforeSecond(benchmark::State& state)
     if (!p)
         return;
     // Columns c1, c2, c3 hold 名, 址 and 金; the record store moves the records the same way.
-    const QByteArray insert = keyStatement() +
+    const QByteArray insert = sqlcipherKeyStatement() +
                               "BEGIN IMMEDIATE;\n"
                               "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= 2;\n"
                               "UPDATE tb_records SET pos = -pos WHERE pos < 0;\n"
                               "INSERT INTO tb_records (pos, del, c1, c2, c3) "
                               "VALUES (2, 0, '王新', '张庄村5组', 50000);\n"
                               "COMMIT;\n";
-    const QByteArray startup = keyStatement() + "SELECT count(*) FROM sqlite_master;\n";
+    const QByteArray startup = sqlcipherKeyStatement() + "SELECT count(*) FROM sqlite_master;\n";
     QString error;
     double total = 0;
     double startupTotal = 0;
     for (auto _ : state) {
-        const double fixed = runCli(p->cliFile, startup, &error);
-        const double seconds = fixed < 0 ? -1 : runCli(p->cliFile, insert, &error);
+        const double fixed = runSqlcipherShell(p->cliFile, startup, &error);
+        const double seconds = fixed < 0 ? -1 : runSqlcipherShell(p->cliFile, insert, &error);
         if (seconds < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;

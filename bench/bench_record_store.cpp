@@ -6,10 +6,10 @@
 // line time) for the record-store case of the same size that ran before them in this process;
 // see README.md for what each ratio includes.
 
+#include "bench/sqlcipher_shell.h"
 #include "bench/synthetic_ledger.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
-#include "data/table_keys.h"
 #include "data/values.h"
 
 #include <QCoreApplication>
@@ -73,13 +73,6 @@ QByteArray standardColumns()
     for (const ListField& f : kStandardFields)
         columns += (columns.isEmpty() ? "c" : ", c") + QByteArray::number(int(f.field));
     return columns;
-}
-
-QByteArray keyStatement()
-{
-    QString password = tablekeys::ledgerPassword();
-    password.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return "PRAGMA key = '" + password.toUtf8() + "';\n";
 }
 
 void skip(benchmark::State& state, const QString& why)
@@ -206,7 +199,7 @@ bool checkCliSees(benchmark::State& state, const QString& file)
         numbers += (numbers.isEmpty() ? "" : ", ") + QByteArray::number(int(f.field));
     const CliResult check = runCli(
         file,
-        keyStatement() +
+        sqlcipherKeyStatement() +
             "SELECT count(*) FROM tb_records;\n"
             "SELECT num, col FROM tb_fields WHERE num IN (" +
             numbers + ") ORDER BY CASE num " +
@@ -308,7 +301,7 @@ void BM_CliStartup(benchmark::State& state, const char* query, const char* name)
     const QString file = ledgerFile(state);
     if (file.isEmpty() || !checkCliSees(state, file))
         return;
-    const QByteArray script = keyStatement() + query;
+    const QByteArray script = sqlcipherKeyStatement() + query;
     double total = 0;
     for (auto _ : state) {
         const CliResult run = runCli(file, script);
@@ -328,7 +321,7 @@ void BM_CliSelectStandardFields(benchmark::State& state)
     if (file.isEmpty() || !checkCliSees(state, file))
         return;
     const QByteArray script =
-        keyStatement() + "SELECT " + standardColumns() + " FROM tb_records;\n";
+        sqlcipherKeyStatement() + "SELECT " + standardColumns() + " FROM tb_records;\n";
     double total = 0;
     for (auto _ : state) {
         const CliResult run = runCli(file, script);
@@ -398,8 +391,8 @@ void BM_CliCreateTableAsSelect(benchmark::State& state)
     if (file.isEmpty() || !checkCliSees(state, file))
         return;
     const QString work = QFileInfo(file).path() + QStringLiteral("/cli_copy.qmv");
-    const QByteArray script = keyStatement() + "CREATE TABLE t AS SELECT " + standardColumns() +
-                              " FROM tb_records WHERE del = 0 AND c3 > 0;\n";
+    const QByteArray script = sqlcipherKeyStatement() + "CREATE TABLE t AS SELECT " +
+                              standardColumns() + " FROM tb_records WHERE del = 0 AND c3 > 0;\n";
     double total = 0;
     for (auto _ : state) {
         // A fresh copy each time, outside the timed span: only the shell's run is measured.

@@ -1,0 +1,34 @@
+#include "bench/synthetic_portfolio.h"
+
+#include "bench/synthetic_ledger.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+
+#include <QDateTime>
+#include <map>
+
+SyntheticPortfolio::SyntheticPortfolio(int loans)
+    : clock(QDateTime(syntheticLedgerAsOf(), QTime(9, 0), Qt::UTC))
+{
+    if (!root.isValid()) {
+        error = root.errorString();
+        return;
+    }
+    const DataDir dir(root.path());
+    if (!writeSyntheticLedger(dir.root(), loans, kBenchmarkSeed, &error))
+        return;
+    if (!ledger::open(store, dir.root())) {
+        error = store.lastError();
+        return;
+    }
+    session = std::make_unique<Session>(store, dir, clock, prompts);
+}
+
+SyntheticPortfolio& SyntheticPortfolio::of(int loans)
+{
+    static std::map<int, std::unique_ptr<SyntheticPortfolio>> portfolios;
+    auto& portfolio = portfolios[loans];
+    if (!portfolio)
+        portfolio = std::make_unique<SyntheticPortfolio>(loans);
+    return *portfolio;
+}
