@@ -4,6 +4,7 @@
 #include <QTime>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -214,9 +215,12 @@ QString dateToText(const QDateTime& value)
     return text;
 }
 
-double textToNumber(const QString& text)
+namespace {
+
+// The leading decimal number of an already half-width text: its first position (after leading
+// whitespace) and its length, 0 when the text does not start with a number.
+std::pair<qsizetype, qsizetype> leadingNumber(const QString& input)
 {
-    const QString input = halfWidth(text);
     qsizetype pos = 0;
     while (pos < input.size() && input.at(pos).isSpace())
         ++pos;
@@ -234,11 +238,25 @@ double textToNumber(const QString& text)
         ++pos;
         digits += skipDigits();
     }
-    if (digits == 0)
+    return {start, digits == 0 ? 0 : pos - start};
+}
+
+} // namespace
+
+double textToNumber(const QString& text)
+{
+    const QString input = halfWidth(text);
+    const auto [start, length] = leadingNumber(input);
+    if (length == 0)
         return 0.0;
     bool ok = false;
-    const double value = QStringView(input).mid(start, pos - start).toDouble(&ok);
+    const double value = QStringView(input).mid(start, length).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool startsWithNumber(const QString& text)
+{
+    return leadingNumber(halfWidth(text)).second > 0;
 }
 
 QString numberText(double value)

@@ -55,6 +55,9 @@ QString dateOnlyText(const QDateTime& value);
 // thousands separators end the number ("1,234" reads as 1). A text without a number, or a
 // number too large for a double, reads as 0.
 double textToNumber(const QString& text);
+// True when the text starts with a number as textToNumber reads it ("0", "150元", "１２"), so
+// that a typed amount can be told from a typo ("abc", "元").
+bool startsWithNumber(const QString& text);
 
 // A double with up to 13 significant digits and no trailing zeros ("1234567.5", "0.3", "100").
 // Magnitudes from 1e13 up or below 1e-4 are written with an exponent ("1e+13").

@@ -10,7 +10,6 @@
 #include "platform/prompts.h"
 #include "platform/receipt_printer.h"
 
-#include <QRegularExpression>
 #include <utility>
 #include <vector>
 
@@ -20,19 +19,6 @@ namespace {
 
 constexpr double kLimitationDays = 730.0;
 constexpr int kLimitationYears = 2;
-
-// A typed amount has a leading number, possibly in full-width characters; "0" is an amount,
-// "abc" is not. Without this check a typo would post 0 and journal the typo.
-bool isReadableAmount(const QString& text)
-{
-    QString half = text;
-    for (QChar& c : half) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFEE0);
-    }
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d|\\.\\d)"));
-    return number.match(half).hasMatch();
-}
 
 // An unreadable date would store the empty date: interest would then accrue from year 100.
 bool isReadableDate(const QString& text)
@@ -110,8 +96,9 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
         prompts.message(titles::Hint, postingtexts::BadDate, PromptIcon::Warning);
         return PostingOutcome::Refused;
     }
-    if ((hasPrincipal && !isReadableAmount(boxes.principal)) ||
-        (hasInterest && !isReadableAmount(boxes.interest))) {
+    // An amount with no number would post 0 and write the typo into the journal.
+    if ((hasPrincipal && !startsWithNumber(boxes.principal)) ||
+        (hasInterest && !startsWithNumber(boxes.interest))) {
         prompts.message(titles::Hint, postingtexts::BadAmount, PromptIcon::Warning);
         return PostingOutcome::Refused;
     }

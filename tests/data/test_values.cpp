@@ -173,39 +173,43 @@ void TestValues::textToNumberReadsLeadingNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("isNumber"); // what startsWithNumber says
 
-    QTest::newRow("amount with unit") << QStringLiteral("12.5元") << 12.5;
-    QTest::newRow("integer") << QStringLiteral("100") << 100.0;
-    QTest::newRow("negative") << QStringLiteral("-3") << -3.0;
-    QTest::newRow("plus sign") << QStringLiteral("+4.25") << 4.25;
-    QTest::newRow("leading whitespace") << QStringLiteral(" \t7") << 7.0;
-    QTest::newRow("fraction without integer part") << QStringLiteral(".5") << 0.5;
-    QTest::newRow("point without fraction") << QStringLiteral("5.") << 5.0;
-    QTest::newRow("full-width digits and point") << QStringLiteral("１２３．５") << 123.5;
-    QTest::newRow("full-width minus") << QStringLiteral("－８") << -8.0;
-    QTest::newRow("ideographic space before") << QStringLiteral("　9") << 9.0;
-    QTest::newRow("no exponent") << QStringLiteral("1e5") << 1.0;
-    QTest::newRow("thousands separator ends the number") << QStringLiteral("1,234.5") << 1.0;
-    QTest::newRow("second point ends the number") << QStringLiteral("1.2.3") << 1.2;
+    QTest::newRow("amount with unit") << QStringLiteral("12.5元") << 12.5 << true;
+    QTest::newRow("integer") << QStringLiteral("100") << 100.0 << true;
+    QTest::newRow("negative") << QStringLiteral("-3") << -3.0 << true;
+    QTest::newRow("plus sign") << QStringLiteral("+4.25") << 4.25 << true;
+    QTest::newRow("leading whitespace") << QStringLiteral(" \t7") << 7.0 << true;
+    QTest::newRow("fraction without integer part") << QStringLiteral(".5") << 0.5 << true;
+    QTest::newRow("point without fraction") << QStringLiteral("5.") << 5.0 << true;
+    QTest::newRow("full-width digits and point") << QStringLiteral("１２３．５") << 123.5 << true;
+    QTest::newRow("full-width minus") << QStringLiteral("－８") << -8.0 << true;
+    QTest::newRow("ideographic space before") << QStringLiteral("　9") << 9.0 << true;
+    QTest::newRow("no exponent") << QStringLiteral("1e5") << 1.0 << true;
+    QTest::newRow("thousands separator ends the number")
+        << QStringLiteral("1,234.5") << 1.0 << true;
+    QTest::newRow("second point ends the number") << QStringLiteral("1.2.3") << 1.2 << true;
     QTest::newRow("twenty digits")
-        << QStringLiteral("12345678901234567890") << 12345678901234567890.0;
-    QTest::newRow("no number") << QStringLiteral("abc") << 0.0;
-    QTest::newRow("empty") << QString() << 0.0;
-    QTest::newRow("sign alone") << QStringLiteral("-") << 0.0;
-    QTest::newRow("point alone") << QStringLiteral(".") << 0.0;
-    QTest::newRow("space after sign") << QStringLiteral("- 3") << 0.0;
-    QTest::newRow("number after text") << QStringLiteral("约12") << 0.0;
-    QTest::newRow("beyond the range of a double") << QString(400, QLatin1Char('9')) << 0.0;
+        << QStringLiteral("12345678901234567890") << 12345678901234567890.0 << true;
+    QTest::newRow("no number") << QStringLiteral("abc") << 0.0 << false;
+    QTest::newRow("empty") << QString() << 0.0 << false;
+    QTest::newRow("sign alone") << QStringLiteral("-") << 0.0 << false;
+    QTest::newRow("point alone") << QStringLiteral(".") << 0.0 << false;
+    QTest::newRow("space after sign") << QStringLiteral("- 3") << 0.0 << false;
+    QTest::newRow("number after text") << QStringLiteral("约12") << 0.0 << false;
+    QTest::newRow("beyond the range of a double") << QString(400, QLatin1Char('9')) << 0.0 << true;
     QTest::newRow("many fraction digits")
-        << (QStringLiteral("0.") + QString(5000, QLatin1Char('3'))) << 1.0 / 3.0;
+        << (QStringLiteral("0.") + QString(5000, QLatin1Char('3'))) << 1.0 / 3.0 << true;
 }
 
 void TestValues::textToNumberReadsLeadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, expected);
+    QFETCH(bool, isNumber);
 
     QCOMPARE(textToNumber(text), expected);
+    QCOMPARE(startsWithNumber(text), isNumber);
 }
 
 void TestValues::numberTexts_data()
