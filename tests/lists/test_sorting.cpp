@@ -5,7 +5,7 @@
 #include "lists/list_table.h"
 #include "lists/sorting.h"
 #include "tests/lists/listed_table.h"
-#include "tests/support/session_fixture.h"
+#include "tests/support/empty_ledger.h"
 
 #include <QTest>
 #include <utility>
@@ -15,16 +15,8 @@ Q_DECLARE_METATYPE(SortItem)
 
 namespace {
 
-struct LedgerFixture : SessionFixture
+struct LedgerFixture : EmptyLedger
 {
-    LedgerFixture() { QVERIFY(ledger::openOrCreate(store, dir.path())); }
-
-    void addLoan(const std::vector<std::pair<int, QVariant>>& values)
-    {
-        QVERIFY(store.addBlankRecord());
-        QVERIFY(store.modify(values));
-    }
-
     // Four loans whose orders differ by every kind of key: balances whose text order is not
     // their value order, names whose GBK order is not their Unicode order, instalment texts whose
     // text order is not their date order, and reminders set, unset and set too early.

@@ -4,7 +4,7 @@
 #include "lists/list_table.h"
 #include "lists/standard_lists.h"
 #include "tests/lists/listed_table.h"
-#include "tests/support/session_fixture.h"
+#include "tests/support/empty_ledger.h"
 
 #include <QTest>
 #include <utility>
@@ -14,16 +14,8 @@ Q_DECLARE_METATYPE(StandardList)
 
 namespace {
 
-struct LedgerFixture : SessionFixture
+struct LedgerFixture : EmptyLedger
 {
-    LedgerFixture() { QVERIFY(ledger::openOrCreate(store, dir.path())); }
-
-    void addLoan(const std::vector<std::pair<int, QVariant>>& values)
-    {
-        QVERIFY(store.addBlankRecord());
-        QVERIFY(store.modify(values));
-    }
-
     // A portfolio with every class word of the lists, and a nameless record that carries bad
     // classes but must never be listed. (The class fields hold two characters.)
     void addClassifiedLoans()
