@@ -347,14 +347,16 @@ void GridSource::setCellType(const GridBlock& block, int code)
 
 void GridSource::setDiagonal(const GridBlock& block, int code)
 {
-    int lines = 0;
-    if (code == diagonal::Single || code == diagonal::Double)
-        lines = code;
-    else if (code == diagonal::Remove || code == diagonal::None)
-        lines = diagonal::None;
-    else
+    std::function<void(CellStyle&)> change;
+    if (code == diagonal::Remove || code == diagonal::None) {
+        change = [](CellStyle& s) { s.diagonal = diagonal::None; };
+    } else if (code > 0 && (code & ~diagonal::Both) == 0) {
+        // The kinds are flags: a line already drawn stays when the other kind is added.
+        change = [code](CellStyle& s) { s.diagonal |= code; };
+    } else {
         return;
-    if (const auto changed = d->applyStyle(block, [lines](CellStyle& s) { s.diagonal = lines; }))
+    }
+    if (const auto changed = d->applyStyle(block, change))
         emit cellsChanged(*changed);
 }
 

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QVector>
 #include <QtGlobal>
-
 #include <functional>
 
 class RecordFeed;
@@ -31,7 +30,8 @@ struct GridBlock
 
 // Input formats of cells: what a typed text is normalised to. The numbers are part of the grid
 // file format and of the program's vocabulary.
-enum class CellFormat : int {
+enum class CellFormat : int
+{
     Text = 0,
     Byte = 1,
     Short = 2,
@@ -43,11 +43,13 @@ enum class CellFormat : int {
     DateTime = 8,
 };
 
-// Diagonal lines drawn across a cell.
+// Diagonal lines drawn across a cell. The two kinds are bits of one code, so a cell can have
+// both.
 namespace diagonal {
 constexpr int None = 0;
 constexpr int Single = 64;
 constexpr int Double = 128;
+constexpr int Both = Single | Double;
 constexpr int Remove = 448; // given to setDiagonal, removes both kinds
 } // namespace diagonal
 
@@ -111,6 +113,8 @@ public:
     void setAlignment(const GridBlock& block, int code);
     void setInputFormat(const GridBlock& block, CellFormat format);
     void setCellType(const GridBlock& block, int code);
+    // Adds the lines of the code (64, 128 or both) to those the cells have; 448 or 0 removes
+    // both; any other code changes nothing.
     void setDiagonal(const GridBlock& block, int code);
     void setBackground(const GridBlock& block, quint32 argb);
     void setForeground(const GridBlock& block, quint32 argb);

@@ -347,27 +347,31 @@ void TestGridSource::stylesOfInsertedAndAppendedRowsArePlain()
 
 void TestGridSource::diagonal_data()
 {
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("second");
+    QTest::addColumn<QList<int>>("codes"); // given to setDiagonal in turn
     QTest::addColumn<int>("expected");
-    QTest::newRow("single line") << diagonal::Single << -1 << 64;
-    QTest::newRow("double line") << diagonal::Double << -1 << 128;
-    QTest::newRow("double replaces single") << diagonal::Single << diagonal::Double << 128;
-    QTest::newRow("448 removes single") << diagonal::Single << diagonal::Remove << 0;
-    QTest::newRow("448 removes double") << diagonal::Double << diagonal::Remove << 0;
-    QTest::newRow("an unknown code changes nothing") << diagonal::Double << 3 << 128;
+    using namespace diagonal;
+    QTest::newRow("single line") << QList<int>{Single} << 64;
+    QTest::newRow("double line") << QList<int>{Double} << 128;
+    QTest::newRow("single then double gives both") << QList<int>{Single, Double} << 192;
+    QTest::newRow("double then single gives both") << QList<int>{Double, Single} << 192;
+    QTest::newRow("both at once") << QList<int>{Both} << 192;
+    QTest::newRow("the same line twice") << QList<int>{Single, Single} << 64;
+    QTest::newRow("448 removes single") << QList<int>{Single, Remove} << 0;
+    QTest::newRow("448 removes double") << QList<int>{Double, Remove} << 0;
+    QTest::newRow("448 removes both") << QList<int>{Single, Double, Remove} << 0;
+    QTest::newRow("a line after 448") << QList<int>{Both, Remove, Double} << 128;
+    QTest::newRow("an unknown code changes nothing") << QList<int>{Both, 3} << 192;
+    QTest::newRow("a code with other bits changes nothing") << QList<int>{Double, 256} << 128;
 }
 
 void TestGridSource::diagonal()
 {
-    QFETCH(int, first);
-    QFETCH(int, second);
+    QFETCH(QList<int>, codes);
     QFETCH(int, expected);
     GridSource grid;
     grid.newTable(3, 3);
-    grid.setDiagonal(GridBlock{2, 2, 1, 2}, first);
-    if (second >= 0)
-        grid.setDiagonal(GridBlock{2, 2, 1, 2}, second);
+    for (int code : codes)
+        grid.setDiagonal(GridBlock{2, 2, 1, 2}, code);
     QCOMPARE(grid.style(2, 2).diagonal, expected);
     QCOMPARE(grid.style(2, 3).diagonal, expected);
     QCOMPARE(grid.style(2, 1).diagonal, 0);
@@ -593,6 +597,7 @@ QByteArray TestGridSource::richFile()
     grid.setBackground(GridBlock{1, 1, 1, 4}, 0xFFC0C0C0);
     grid.setForeground(GridBlock{3, 2, 2, 3}, 0x80FF0000);
     grid.setDiagonal(GridBlock{5, 1, 1, 1}, diagonal::Double);
+    grid.setDiagonal(GridBlock{5, 1, 1, 2}, diagonal::Single);
     grid.setCellType(GridBlock{4, 4, 2, 1}, 3);
     grid.merge(GridBlock{1, 1, 1, 2});
     grid.merge(GridBlock{4, 2, 2, 2});
@@ -621,6 +626,8 @@ void TestGridSource::saveAndLoadRestoreEverything()
     QCOMPARE(gridState(loaded), m_richState);
     QCOMPARE(loaded.cellText(2, 4), QStringLiteral("两行\n备注"));
     QCOMPARE(loaded.cellText(3, 2), QStringLiteral("𠀀村"));
+    QCOMPARE(loaded.style(5, 1).diagonal, diagonal::Both);
+    QCOMPARE(loaded.style(5, 2).diagonal, diagonal::Single);
 
     // Saving the loaded table gives the same bytes: nothing was lost or added on the way.
     const QString again = file(QStringLiteral("again.grd"));
