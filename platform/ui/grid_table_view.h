@@ -32,6 +32,10 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // Makes first the cursor and the anchor of the selection and selects first … last, so that
+    // Shift and the arrow keys then move the corner at last.
+    void selectBlock(const QModelIndex& first, const QModelIndex& last);
+
 signals:
     // After the view has handled the press (the cursor has moved).
     void mouseButtonPressed(Qt::MouseButton button, const QModelIndex& index);
@@ -42,10 +46,31 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
+    // The grid's cursor is the first cell (top left) of the selected block, however the block
+    // was selected; the toolkit moves the current cell to where the mouse or the arrow keys
+    // went, and the main view moves it back to the block's start. The selection model is
+    // shared, so the main view does this for the overlays too.
+    QRect selectedBounds() const; // in model rows and columns
+    QModelIndex blockStart() const;
+    void keepCursorAtBlockStart();
+    void placeCursor(const QModelIndex& index);
+    // A cell selected alone, in whichever view, is where the next block starts: the anchor of
+    // Shift+click and Shift+arrows in every view (each view keeps its own) and the far corner.
+    void startBlockAt(const QModelIndex& index);
+
     Part m_part;
     QPointer<GridTableView> m_main;
+    QList<QPointer<GridTableView>> m_overlays; // the main view's
+    // The corner of the block that the last drag, Shift+click or Shift+arrow moved: where the
+    // next Shift+arrow moves on from.
+    QPersistentModelIndex m_blockEnd;
+    bool m_placingCursor = false;
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
     int m_frozenHeight = 0;

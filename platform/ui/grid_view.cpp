@@ -115,7 +115,7 @@ void GridView::setCursor(int row, int column)
         m_model->index(m_model->modelRow(row), GridModel::modelColumn(column));
     if (!index.isValid())
         return;
-    m_main->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_main->selectBlock(index, index);
     m_main->scrollTo(index);
 }
 
@@ -164,10 +164,7 @@ void GridView::select(const GridBlock& block)
     const int right =
         qBound(left, GridModel::modelColumn(block.column + block.columns - 1), columns - 1);
     const QModelIndex first = m_model->index(top, left);
-    QItemSelectionModel* selection = m_main->selectionModel();
-    selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    selection->select(QItemSelection(first, m_model->index(bottom, right)),
-                      QItemSelectionModel::ClearAndSelect);
+    m_main->selectBlock(first, m_model->index(bottom, right));
     m_main->scrollTo(first);
 }
 

@@ -71,15 +71,19 @@ public:
     void setCaptions(const QStringList& captions);
     QStringList captions() const;
 
-    // The current cell; 0 when there is none (and row 0 on the caption row).
+    // The current cell; 0 when there is none (and row 0 on the caption row). While a block is
+    // selected the cursor is its first cell (top left), whichever way it was selected: a drag
+    // in any direction, Shift+click or Shift and the arrow keys, which move the block's far
+    // corner.
     int cursorRow() const;
     int cursorColumn() const;
     // Makes the cell current and the only one selected, and scrolls it into sight.
     using QWidget::setCursor;
     void setCursor(int row, int column);
 
-    // The selected block: the smallest block holding every selected cell; the cursor cell alone
-    // when nothing is selected; empty (0 rows and columns) when there is no cursor either.
+    // The selected block, starting at the cursor: the smallest block holding every selected
+    // cell; the cursor cell alone when nothing is selected; empty (0 rows and columns) when
+    // there is no cursor either.
     GridBlock selectedBlock() const;
     int selectedRows() const;
     int selectedColumns() const;

@@ -4,6 +4,7 @@
 #include "lists/ui/list_host.h"
 #include "lists/ui/result_list_window.h"
 #include "platform/ui/grid_view.h"
+#include "tests/support/grid_gestures.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -53,6 +55,15 @@ private slots:
     void savingTwiceInOneRunAsksOnce();
     void failedSaveIsReportedAndStillCloses();
     void selectionSumIsTheTooltip();
+    void selectionSumAddsTheSelectedRows_data();
+    void selectionSumAddsTheSelectedRows();
+    void cleanupTestCase();
+
+private:
+    // One listed ledger and its window serve every row of the sum table: each gesture starts
+    // with a press that leaves a single cell selected.
+    std::unique_ptr<ListedLedger> m_sumLedger;
+    std::unique_ptr<ResultListWindow> m_sumWindow;
 };
 
 void TestResultListWindow::showsTheListWithTheSearchButtonDisabled()
@@ -148,6 +159,54 @@ void TestResultListWindow::selectionSumIsTheTooltip()
     QCOMPARE(window.grid()->toolTip(), QStringLiteral("120.5"));
     window.grid()->select({2, 2, 1, 1});
     QCOMPARE(window.grid()->toolTip(), QStringLiteral("张三"));
+}
+
+void TestResultListWindow::selectionSumAddsTheSelectedRows_data()
+{
+    QTest::addColumn<GridGesture>("gesture");
+    QTest::addColumn<QString>("sum");
+    // Row r of column 3 holds 2^(r − 2), so a sum names the rows it added: rows 5 to 10 add up
+    // to 8 + 16 + … + 256 = 504.
+    using G = GridGesture;
+    QTest::newRow("drag down") << G{G::Drag, {5, 3}, {10, 3}, {}} << QStringLiteral("504");
+    QTest::newRow("drag up") << G{G::Drag, {10, 3}, {5, 3}, {}} << QStringLiteral("504");
+    QTest::newRow("drag right") << G{G::Drag, {6, 3}, {6, 5}, {}} << QStringLiteral("16");
+    QTest::newRow("drag left") << G{G::Drag, {6, 5}, {6, 3}, {}} << QStringLiteral("16");
+    QTest::newRow("shift+down") << G{G::ShiftKeys,
+                                     {5, 3},
+                                     {},
+                                     {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}}
+                                << QStringLiteral("120");
+    QTest::newRow("shift+click") << G{G::ShiftClick, {5, 3}, {9, 4}, {}} << QStringLiteral("248");
+}
+
+void TestResultListWindow::selectionSumAddsTheSelectedRows()
+{
+    QFETCH(GridGesture, gesture);
+    QFETCH(QString, sum);
+    if (!m_sumWindow) {
+        m_sumLedger = std::make_unique<ListedLedger>();
+        QVERIFY(m_sumLedger->ok);
+        m_sumWindow = std::make_unique<ResultListWindow>(m_sumLedger->f.session, m_sumLedger->host);
+        GridSource& table = m_sumWindow->table();
+        while (table.rowCount() < 13)
+            table.appendRow();
+        for (int row = 2; row <= 13; ++row) {
+            table.setCellText(row, 3, QString::number(1 << (row - 2)));
+            table.setCellText(row, 5, QStringLiteral("1000"));
+        }
+        m_sumWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sumWindow.get()));
+    }
+
+    gridgestures::perform(*m_sumWindow->grid(), gesture);
+    QCOMPARE(m_sumWindow->grid()->toolTip(), sum);
+}
+
+void TestResultListWindow::cleanupTestCase()
+{
+    m_sumWindow.reset();
+    m_sumLedger.reset();
 }
 
 QTEST_MAIN(TestResultListWindow)

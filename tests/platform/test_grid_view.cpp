@@ -1,6 +1,7 @@
 #include "platform/grid_source.h"
 #include "platform/ui/grid_printing.h"
 #include "platform/ui/grid_view.h"
+#include "tests/support/grid_gestures.h"
 #include "tests/support/test_files.h"
 
 #include <QAbstractItemModel>
@@ -69,6 +70,7 @@ int frozenPixels(const GridView& view)
 } // namespace
 
 Q_DECLARE_METATYPE(PrintedPage)
+Q_DECLARE_METATYPE(GridBlock)
 
 class TestGridView : public QObject
 {
@@ -237,6 +239,75 @@ private slots:
         QCOMPARE(view.cursorRow(), 1);
         QCOMPARE(view.model()->index(view.tableView()->currentIndex().row(), 0).data().toString(),
                  QStringLiteral("1,1"));
+    }
+
+    void aBlockStartsAtTheCursorHoweverSelected_data()
+    {
+        QTest::addColumn<QList<GridGesture>>("gestures"); // done in turn
+        QTest::addColumn<GridBlock>("block");
+        using G = GridGesture;
+        using Gs = QList<GridGesture>;
+        const QList<Qt::Key> down3 = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
+        QTest::newRow("drag down") << Gs{{G::Drag, {5, 2}, {10, 2}, {}}} << GridBlock{5, 2, 6, 1};
+        QTest::newRow("drag up") << Gs{{G::Drag, {10, 2}, {5, 2}, {}}} << GridBlock{5, 2, 6, 1};
+        QTest::newRow("drag right") << Gs{{G::Drag, {3, 2}, {3, 5}, {}}} << GridBlock{3, 2, 1, 4};
+        QTest::newRow("drag left") << Gs{{G::Drag, {3, 5}, {3, 2}, {}}} << GridBlock{3, 2, 1, 4};
+        QTest::newRow("drag up and left")
+            << Gs{{G::Drag, {9, 4}, {6, 2}, {}}} << GridBlock{6, 2, 4, 3};
+        QTest::newRow("drag down and left")
+            << Gs{{G::Drag, {6, 4}, {9, 2}, {}}} << GridBlock{6, 2, 4, 3};
+        QTest::newRow("shift+click below")
+            << Gs{{G::ShiftClick, {5, 2}, {9, 3}, {}}} << GridBlock{5, 2, 5, 2};
+        QTest::newRow("shift+click above and left")
+            << Gs{{G::ShiftClick, {9, 3}, {5, 2}, {}}} << GridBlock{5, 2, 5, 2};
+        QTest::newRow("shift+down")
+            << Gs{{G::ShiftKeys, {5, 2}, {}, down3}} << GridBlock{5, 2, 4, 1};
+        QTest::newRow("shift+up")
+            << Gs{{G::ShiftKeys, {8, 2}, {}, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}}}
+            << GridBlock{5, 2, 4, 1};
+        QTest::newRow("shift+left and up")
+            << Gs{{G::ShiftKeys, {8, 4}, {}, {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up}}}
+            << GridBlock{7, 2, 2, 3};
+        // The far corner moves on from where it is, not from the cursor at the block's start.
+        QTest::newRow("shift+down, then back up one")
+            << Gs{{G::ShiftKeys, {5, 2}, {}, down3 + QList<Qt::Key>{Qt::Key_Up}}}
+            << GridBlock{5, 2, 3, 1};
+        QTest::newRow("shift+down, then up past the first cell")
+            << Gs{{G::ShiftKeys, {5, 2}, {}, down3 + QList<Qt::Key>(5, Qt::Key_Up)}}
+            << GridBlock{3, 2, 3, 1};
+        QTest::newRow("shift+down at the last row stays")
+            << Gs{{G::ShiftKeys, {19, 2}, {}, down3}} << GridBlock{19, 2, 2, 1};
+        // A block chosen before does not linger in the next one.
+        QTest::newRow("a drag inside a block")
+            << Gs{{G::Drag, {5, 2}, {10, 2}, {}}, {G::Drag, {7, 2}, {8, 2}, {}}}
+            << GridBlock{7, 2, 2, 1};
+        QTest::newRow("shift+down from its first cell")
+            << Gs{{G::Drag, {5, 2}, {8, 2}, {}}, {G::ShiftKeys, {5, 2}, {}, {Qt::Key_Down}}}
+            << GridBlock{5, 2, 2, 1};
+        QTest::newRow("shift+click from its first cell")
+            << Gs{{G::Drag, {10, 3}, {5, 2}, {}}, {G::ShiftClick, {5, 2}, {6, 4}, {}}}
+            << GridBlock{5, 2, 2, 3};
+    }
+
+    void aBlockStartsAtTheCursorHoweverSelected()
+    {
+        QFETCH(QList<GridGesture>, gestures);
+        QFETCH(GridBlock, block);
+        GridSource source;
+        fill(source, 20, 6);
+        GridView view;
+        view.resize(700, 600);
+        view.bind(&source);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        for (const GridGesture& gesture : gestures)
+            gridgestures::perform(view, gesture);
+        QCOMPARE(view.selectedBlock(), block);
+        QCOMPARE(view.cursorRow(), block.row);
+        QCOMPARE(view.cursorColumn(), block.column);
+        QCOMPARE(view.selectedRows(), block.rows);
+        QCOMPARE(view.selectedColumns(), block.columns);
     }
 
     void copyAndPasteRoundTripABlock()
