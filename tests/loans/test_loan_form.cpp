@@ -116,6 +116,10 @@ private slots:
     void emptyNameHoldsTheFocusOnlyWhenAdding_data();
     void emptyNameHoldsTheFocusOnlyWhenAdding();
     void phoneBoxPassesOnTheSecondEnterAndTheThirdAdds();
+    void listsStartOnTheChoicesStoredWhenNoneIsMade_data();
+    void listsStartOnTheChoicesStoredWhenNoneIsMade();
+    void enterStraightThroughStoresTheStartChoices();
+    void downKeyInMortgageKeepsAnOrdinaryLoan();
     void upKeyInClassificationLists_data();
     void upKeyInClassificationLists();
     void subjectCodeBecomesAccountNumber_data();
@@ -283,6 +287,79 @@ void TestLoanForm::phoneBoxPassesOnTheSecondEnterAndTheThirdAdds()
     QCOMPARE(QApplication::focusWidget(), m.c().name);
 }
 
+void TestLoanForm::listsStartOnTheChoicesStoredWhenNoneIsMade_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("loan");  // 类, 旧类, 性 of the loan the form opens on
+    QTest::addColumn<QStringList>("shown"); // five-level, four-level, 按揭, 客户性质
+    const QStringList unset{QString(), QString(), QString()};
+    const QStringList classified{QStringLiteral("关注"), QStringLiteral("逾期"),
+                                 QStringLiteral("集体")};
+    const QStringList fresh{QStringLiteral("正常"), QStringLiteral("正常"), QStringLiteral("否"),
+                            QStringLiteral("个体")};
+    QTest::newRow("new") << LoanForm::NewMode << unset << fresh;
+    QTest::newRow("insert, whatever the loan holds") << LoanForm::InsertMode << classified << fresh;
+    QTest::newRow("modify fills from the loan")
+        << LoanForm::ModifyMode << classified
+        << QStringList{QStringLiteral("关注"), QStringLiteral("逾期"), QString(),
+                       QStringLiteral("集体")};
+    QTest::newRow("modify, nothing classified")
+        << LoanForm::ModifyMode << unset
+        << QStringList{QStringLiteral("正常"), QStringLiteral("正常"), QString(),
+                       QStringLiteral("个体")};
+    QTest::newRow("search chooses nothing")
+        << LoanForm::SearchMode << unset << QStringList{QString(), QString(), QString(), QString()};
+}
+
+void TestLoanForm::listsStartOnTheChoicesStoredWhenNoneIsMade()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, loan);
+    FormFixture f(mode);
+    QVERIFY(f.store.modify(
+        {{ledger::类, loan.at(0)}, {ledger::旧类, loan.at(1)}, {ledger::性, loan.at(2)}}));
+    f.open();
+    const QStringList shown{f.c().fiveClass->currentText(), f.c().fourClass->currentText(),
+                            f.c().mortgage->currentText(), f.c().nature->currentText()};
+    QTEST(shown, "shown");
+    QVERIFY(!f.c().repaymentMethod->isVisible());
+}
+
+void TestLoanForm::enterStraightThroughStoresTheStartChoices()
+{
+    FormFixture f(LoanForm::NewMode);
+    f.open();
+    f.c().name->setText(QStringLiteral("王五"));
+    f.c().address->setText(QStringLiteral("东村3组"));
+    f.c().account->setText(QStringLiteral("123000"));
+    f.c().amount->setText(QStringLiteral("5000"));
+    f.c().idNumber->setText(QStringLiteral("330102"));
+    focus(f.c().name);
+    for (int keys = 0; keys < 40 && f.prompts.shown().isEmpty(); ++keys)
+        enter();
+    QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("添加成功!")});
+    QVERIFY(f.store.goTo(3));
+    QCOMPARE(f.store.text(ledger::类), QStringLiteral("正常"));
+    QCOMPARE(f.store.text(ledger::旧类), QStringLiteral("正常"));
+    QCOMPARE(f.store.text(ledger::按揭), QStringLiteral("否"));
+    QCOMPARE(f.store.text(ledger::性), QStringLiteral("个体"));
+}
+
+void TestLoanForm::downKeyInMortgageKeepsAnOrdinaryLoan()
+{
+    FormFixture f(LoanForm::NewMode);
+    f.open();
+    // Dates off the anniversary: a choice of "是" would warn.
+    f.c().loanDate->setText(QStringLiteral("2008年8月8日"));
+    f.c().dueDate->setText(QStringLiteral("2009年8月9日"));
+    focus(f.c().mortgage);
+    QTest::keyClick(f.c().mortgage, Qt::Key_Down);
+    QCOMPARE(f.c().mortgage->currentText(), QStringLiteral("否"));
+    QVERIFY(f.prompts.shown().isEmpty());
+    QVERIFY(!f.c().repaymentMethod->isVisible());
+    QCOMPARE(f.form->entry().mortgage, QStringLiteral("否"));
+}
+
 void TestLoanForm::upKeyInClassificationLists_data()
 {
     QTest::addColumn<int>("before");
@@ -444,7 +521,7 @@ void TestLoanForm::mortgageShowsRepaymentMethodAndWarns()
     f.open();
     f.c().loanDate->setText(QStringLiteral("2008年8月8日"));
     f.c().dueDate->setText(QStringLiteral("2009年8月9日"));
-    QTest::keyClick(f.c().mortgage, Qt::Key_Down); // from nothing to "是"
+    QTest::keyClick(f.c().mortgage, Qt::Key_Up); // from "否" to "是"
     QCOMPARE(f.c().mortgage->currentText(), QStringLiteral("是"));
     QCOMPARE(f.prompts.shownTexts(),
              QStringList{QStringLiteral("请检查贷款到期日期，按揭贷款的到期日应该是对年对月对日")});
