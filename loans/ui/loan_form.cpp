@@ -549,6 +549,9 @@ void LoanForm::add()
     case AddOutcome::Blacklisted:
         break;
     case AddOutcome::MissingNameOrAmount:
+        // The officer types the one missing box; everything else typed stays.
+        (m_c.name->text().isEmpty() ? m_c.name : m_c.amount)->setFocus(Qt::OtherFocusReason);
+        break;
     case AddOutcome::Added:
         m_c.name->setFocus(Qt::OtherFocusReason);
         emptyAfterAdd();

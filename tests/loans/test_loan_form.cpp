@@ -133,8 +133,8 @@ private slots:
     void villageList();
     void previousAndNextStayWithinTheLoans();
     void neverFilledFromTheHeaderRecord();
-    void addEmptiesTheBoxesButKeepsTheRunValues_data();
-    void addEmptiesTheBoxesButKeepsTheRunValues();
+    void whatAnAddLeavesInTheBoxes_data();
+    void whatAnAddLeavesInTheBoxes();
     void addWithAutomaticPrintingCloses();
     void unregisteredVillageKeepsTheBoxes_data();
     void unregisteredVillageKeepsTheBoxes();
@@ -612,22 +612,28 @@ void TestLoanForm::neverFilledFromTheHeaderRecord()
     QCOMPARE(f.store.recordNumber(), ledger::kHeaderRecord);
 }
 
-void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues_data()
+void TestLoanForm::whatAnAddLeavesInTheBoxes_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("records");
-    QTest::newRow("added") << QStringLiteral("王五") << QStringList{QStringLiteral("添加成功!")}
-                           << 3;
-    QTest::newRow("no name") << QString() << QStringList{QStringLiteral("不能没有姓名和金额!")}
-                             << 2;
+    QTest::addColumn<QString>("focusIn");
+    const QStringList missing{QStringLiteral("不能没有姓名和金额!")};
+    QTest::newRow("added") << QStringLiteral("王五") << QStringLiteral("5000")
+                           << QStringList{QStringLiteral("添加成功!")} << 3 << "name";
+    QTest::newRow("no name") << QString() << QStringLiteral("5000") << missing << 2 << "name";
+    QTest::newRow("no amount") << QStringLiteral("王五") << QString() << missing << 2 << "amount";
+    QTest::newRow("neither") << QString() << QString() << missing << 2 << "name";
 }
 
-void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
+void TestLoanForm::whatAnAddLeavesInTheBoxes()
 {
     QFETCH(QString, name);
+    QFETCH(QString, amount);
     QFETCH(QStringList, messages);
     QFETCH(int, records);
+    QFETCH(QString, focusIn);
     FormFixture f(LoanForm::NewMode);
     f.open();
     f.c().name->setText(name);
@@ -635,7 +641,7 @@ void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
     focus(f.c().account);
     f.c().account->setText(QStringLiteral("123000"));
     focus(f.c().amount);
-    f.c().amount->setText(QStringLiteral("5000"));
+    f.c().amount->setText(amount);
     f.c().loanDate->setText(QStringLiteral("20080808"));
     f.c().dueDate->setText(QStringLiteral("20090808"));
     f.c().method->setText(QStringLiteral("担保"));
@@ -649,22 +655,34 @@ void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
     QTest::mouseClick(f.c().addButton, Qt::LeftButton);
     QCOMPARE(f.prompts.shownTexts(), messages);
     QCOMPARE(f.store.recordCount(), records);
-    if (records == 3) {
+    const bool added = records == 3;
+    if (added) {
         f.store.goTo(3);
         QCOMPARE(f.store.text(ledger::名), name);
         QCOMPARE(f.store.integer(ledger::科), 1230000002LL);
         QCOMPARE(f.store.text(ledger::类), QStringLiteral("关注"));
+        for (QLineEdit* box :
+             {f.c().name, f.c().address, f.c().account, f.c().amount, f.c().idNumber, f.c().phone})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->text()));
+        QVERIFY(f.c().loanDate->text().isEmpty());
+        QCOMPARE(f.c().accountLabel->text(), QStringLiteral("会 计 科 目"));
+    } else {
+        // Refused for one forgotten box: everything typed stays for the officer to complete.
+        QCOMPARE(f.c().name->text(), name);
+        QCOMPARE(f.c().amount->text(), amount);
+        QCOMPARE(f.c().address->text(), QStringLiteral("东村3组"));
+        QCOMPARE(f.c().account->text(), QStringLiteral("1230000002"));
+        QCOMPARE(f.c().idNumber->text(), QStringLiteral("330102"));
+        QCOMPARE(f.c().phone->text(), QStringLiteral("139"));
+        QCOMPARE(f.c().loanDate->text(), QStringLiteral("2008年8月8日"));
+        QCOMPARE(f.c().accountLabel->text(), QStringLiteral("科 目 帐 号"));
     }
-    for (QLineEdit* box :
-         {f.c().name, f.c().address, f.c().account, f.c().amount, f.c().idNumber, f.c().phone})
-        QVERIFY2(box->text().isEmpty(), qPrintable(box->text()));
-    QVERIFY(f.c().loanDate->text().isEmpty());
-    QCOMPARE(f.c().accountLabel->text(), QStringLiteral("会 计 科 目"));
     QCOMPARE(f.c().method->text(), QStringLiteral("担保"));
     QCOMPARE(f.c().manager->text(), QStringLiteral("赵经理"));
     QCOMPARE(f.c().rate->text(), QStringLiteral("6.6"));
     QCOMPARE(f.c().fiveClass->currentText(), QStringLiteral("关注"));
-    QCOMPARE(QApplication::focusWidget(), f.c().name);
+    QCOMPARE(QApplication::focusWidget(),
+             focusIn == QStringLiteral("amount") ? f.c().amount : f.c().name);
     QVERIFY(f.form->isVisible());
 }
 
