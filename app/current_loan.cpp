@@ -23,7 +23,7 @@ void fillInterestAndRateLines(const RecordStore& store, float accruedInterest, L
         display.rateLine = rate + QStringLiteral("‰");
         return;
     }
-    const QString settledTo = dateToText(store.dateTime(ledger::止));
+    const QString settledTo = shownDateText(store.dateTime(ledger::止));
     const QString table = store.text(ledger::sjy);
     if (table.isEmpty()) {
         display.interestLine = settledTo + QStringLiteral("    未设定执行利率表");
@@ -69,20 +69,19 @@ LoanDisplay currentLoanDisplay(Session& session)
     display.account = intText(store.integer(ledger::科));
     display.balance = withThousands(store.number(ledger::金)) + QStringLiteral(" 元 原贷金额 ") +
                       numberText(store.number(ledger::原金)) + QStringLiteral(" 元");
-    display.loanDate = dateToText(store.dateTime(ledger::借));
-    display.dueDate = dateToText(store.dateTime(ledger::到));
-    display.limitation = dateOnlyText(store.dateTime(ledger::时));
+    display.loanDate = shownDateText(store.dateTime(ledger::借));
+    display.dueDate = shownDateText(store.dateTime(ledger::到));
+    display.limitation = shownDateOnlyText(store.dateTime(ledger::时));
     display.interestPaid = withThousands(store.number(ledger::息)) + QStringLiteral("元");
     display.loanClass = store.text(ledger::类) + QStringLiteral("  (原四级: ") +
                         store.text(ledger::旧类) + QStringLiteral(")");
     display.method = store.text(ledger::式);
-    const QDateTime guarantee = store.dateTime(ledger::保);
-    display.guaranteeLimit = isNoDate(guarantee) ? QString() : dateToText(guarantee);
+    display.guaranteeLimit = shownDateText(store.dateTime(ledger::保));
     display.manager = store.text(ledger::管);
     display.remarks = store.text(ledger::备2);
     display.purpose = store.text(ledger::用途);
     const QDateTime extension = store.dateTime(ledger::展期);
-    display.extension = dateToText(extension);
+    display.extension = shownDateText(extension);
     display.industry = store.text(ledger::行);
     display.kind = store.text(ledger::种);
     display.nature = store.text(ledger::性);

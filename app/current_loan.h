@@ -6,7 +6,8 @@
 
 class Session;
 
-// The texts of the current-loan display, ready to be put into the main window's labels.
+// The texts of the current-loan display, ready to be put into the main window's labels. A date
+// the loan holds no value for (never set, or left empty in the loan form) is shown empty.
 struct LoanDisplay
 {
     bool hasName = false; // false for the header record or an empty slot: nothing is shown

@@ -14,7 +14,7 @@
 
 QString mainCaption(const QString& unitName, const QDateTime& lastChange)
 {
-    return unitName + QStringLiteral("Taliborn  上次对资料库修改时间:") + dateToText(lastChange);
+    return unitName + QStringLiteral("Taliborn  上次对资料库修改时间:") + shownDateText(lastChange);
 }
 
 // The header record's last change time; the current record is kept.

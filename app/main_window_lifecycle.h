@@ -10,7 +10,7 @@ class Session;
 // What the main window does when it is created, refreshed and closed, apart from its widgets.
 
 // The main window's caption: the unit name, "Taliborn  上次对资料库修改时间:" and the time of the
-// ledger's last change.
+// ledger's last change, empty while the ledger has never been changed.
 QString mainCaption(const QString& unitName, const QDateTime& lastChange);
 
 // Creation steps that follow the geometry, in order: the standard list's fields; the caption and

@@ -215,6 +215,16 @@ QString dateToText(const QDateTime& value)
     return text;
 }
 
+QString shownDateText(const QDateTime& value)
+{
+    return isNoDate(value) ? QString() : dateToText(value);
+}
+
+QString shownDateOnlyText(const QDateTime& value)
+{
+    return isNoDate(value) ? QString() : dateOnlyText(value);
+}
+
 namespace {
 
 // The leading decimal number of an already half-width text: its first position (after leading

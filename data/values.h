@@ -47,6 +47,11 @@ QString dateToText(const QDateTime& value);
 QString dateText(const QDate& date);
 QString dateOnlyText(const QDateTime& value);
 
+// dateToText() and dateOnlyText() for a date shown to the officer: a date that means no date
+// (isNoDate) is shown empty rather than as "1899年12月30日" or "100年1月1日".
+QString shownDateText(const QDateTime& value);
+QString shownDateOnlyText(const QDateTime& value);
+
 // ---- Text to number and back ----
 
 // Reads the leading decimal number of a text: full-width characters are turned half-width,

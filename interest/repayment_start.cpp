@@ -32,8 +32,8 @@ RepaymentStart startRepayment(Session& session, RepaymentCommand command)
     const bool noLoan = session.currentRecord < ledger::kFirstLoan ||
                         (!displaced && (store.isBeforeFirst() || store.isAfterLast()));
     if (noLoan) {
-        session.prompts().message(titles::Hint, repaymentstarttexts::NoLoan,
-                                  PromptIcon::Information);
+        // This message has no title of its own.
+        session.prompts().message(QString(), repaymentstarttexts::NoLoan, PromptIcon::Information);
         return RepaymentStart::Nothing;
     }
     if (displaced)

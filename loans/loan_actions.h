@@ -15,7 +15,7 @@ enum class AddOutcome
 {
     MissingId,           // nothing stored, boxes kept
     Blacklisted,         // nothing stored, boxes kept
-    MissingNameOrAmount, // nothing stored, boxes emptied, focus in 客户名称
+    MissingNameOrAmount, // nothing stored, boxes kept, focus in the empty one of the two
     UnregisteredVillage, // nothing stored, boxes kept; the caller opens village registration
     Refused,             // the store refused the record: nothing stored, boxes emptied
     Added,           // "添加成功!" shown, header stamped: boxes emptied, focus in 客户名称

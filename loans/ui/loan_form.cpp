@@ -37,6 +37,7 @@ const QString kProgramName = QStringLiteral("Taliborn");
 const QString kAccountCaption = QStringLiteral("会 计 科 目");
 const QString kAccountNumberCaption = QStringLiteral("科 目 帐 号");
 const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
 const QString kCreditLoan = QStringLiteral("信用");
 
 const QString kAddHelp =
@@ -221,6 +222,7 @@ void LoanForm::arrange()
                                                     : m_session.unitName + kProgramName);
         m_c.help->setText(kAddHelp);
         m_c.account->setMaxLength(kSubjectLength);
+        startOnEmptyChoices();
         break;
     case ModifyMode:
         setWindowTitle(QStringLiteral("您将要修改的是“") + name + QStringLiteral("”的信息"));
@@ -254,6 +256,17 @@ void LoanForm::arrange()
     default:
         break;
     }
+}
+
+void LoanForm::startOnEmptyChoices()
+{
+    // A new loan starts on what a choice never made comes to: an empty class or nature is shown
+    // and stored as the first item, and a loan that is not "是" is stored as "否". So Enter
+    // straight through stores no empty class, and the Down key in 按揭 does not turn an ordinary
+    // loan into a mortgage.
+    for (QComboBox* list : {m_c.fiveClass, m_c.fourClass, m_c.nature})
+        selectPrefixed(list, QString());
+    m_c.mortgage->setCurrentIndex(m_c.mortgage->findText(kNo));
 }
 
 void LoanForm::fill()
@@ -304,7 +317,7 @@ LoanEntry LoanForm::entry() const
     e.guaranteeDate = m_c.guaranteeDate->text();
     e.fiveClass = m_c.fiveClass->currentText();
     e.fourClass = m_c.fourClass->currentText();
-    e.mortgage = m_c.mortgage->currentText() == kYes ? kYes : QStringLiteral("否");
+    e.mortgage = m_c.mortgage->currentText() == kYes ? kYes : kNo;
     e.rate = m_c.rate->text();
     e.rateTable = m_c.rateTableHolder->text();
     e.repaymentMethod = m_c.repaymentMethod->currentText();
@@ -536,6 +549,9 @@ void LoanForm::add()
     case AddOutcome::Blacklisted:
         break;
     case AddOutcome::MissingNameOrAmount:
+        // The officer types the one missing box; everything else typed stays.
+        (m_c.name->text().isEmpty() ? m_c.name : m_c.amount)->setFocus(Qt::OtherFocusReason);
+        break;
     case AddOutcome::Added:
         m_c.name->setFocus(Qt::OtherFocusReason);
         emptyAfterAdd();

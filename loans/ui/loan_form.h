@@ -63,6 +63,7 @@ private:
     void attachTips();
     void buildEnterChain();
     void arrange();
+    void startOnEmptyChoices();
     void fill();
     void updateMoveButtons();
     void normalizeDates();

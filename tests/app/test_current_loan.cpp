@@ -203,6 +203,55 @@ private slots:
         QCOMPARE(currentLoanDisplay(f.session).guaranteeLimit, QString());
     }
 
+    void datesWithoutValueAreShownEmpty_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("shown");
+
+        const QString noTable = QStringLiteral("    未设定执行利率表");
+        const struct
+        {
+            const char* name;
+            int field;
+            QString shownEmpty;
+        } rows[] = {
+            {"借款日期", ledger::借, QString()}, {"到期日期", ledger::到, QString()},
+            {"诉讼时效", ledger::时, QString()}, {"息结止日", ledger::止, noTable},
+            {"担保时效", ledger::保, QString()}, {"展期日期", ledger::展期, QString()},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("%s never set", row.name)
+                << row.field << neverSetDate() << row.shownEmpty;
+            QTest::addRow("%s left empty in the form", row.name)
+                << row.field << emptyDate() << row.shownEmpty;
+        }
+        QTest::newRow("展期日期 set")
+            << int(ledger::展期) << naiveTime(2012, 3, 3) << QStringLiteral("2012年3月3日");
+        QTest::newRow("息结止日 at a time of day") << int(ledger::止) << naiveTime(2012, 2, 4, 8)
+                                                   << QStringLiteral("2012年2月4日8时") + noTable;
+    }
+
+    void datesWithoutValueAreShownEmpty()
+    {
+        QFETCH(int, field);
+        QFETCH(QDateTime, value);
+        LedgerFixture f;
+        auto values = ordinaryLoan();
+        values.push_back({field, value});
+        f.addLoan(values);
+
+        const LoanDisplay d = currentLoanDisplay(f.session);
+        const QHash<int, QString> shown = {
+            {ledger::借, d.loanDate},       {ledger::到, d.dueDate},
+            {ledger::时, d.limitation},     {ledger::止, d.interestLine},
+            {ledger::保, d.guaranteeLimit}, {ledger::展期, d.extension},
+        };
+        QTEST(shown.value(field), "shown");
+        // Only the display changes: the ledger keeps what it holds.
+        QCOMPARE(f.store.dateTime(field), value);
+    }
+
     void recordWithoutNameShowsNothing_data()
     {
         QTest::addColumn<int>("record");

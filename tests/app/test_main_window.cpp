@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(MenuCommand)
 
 namespace {
 
-const QString kFirstStartCaption = QStringLiteral("Taliborn  上次对资料库修改时间:1899年12月30日");
+const QString kFirstStartCaption = QStringLiteral("Taliborn  上次对资料库修改时间:");
 
 // A session over a fresh data directory and the main window made on it.
 struct Fixture : SessionFixture

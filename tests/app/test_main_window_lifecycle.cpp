@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(f.store.recordCount(), 1);
         QVERIFY(files::exists(f.path(filenames::Journal)));
         QCOMPARE(files::length(f.path(filenames::Journal)), qint64(0));
-        QCOMPARE(caption, QStringLiteral("Taliborn  上次对资料库修改时间:1899年12月30日"));
+        QCOMPARE(caption, QStringLiteral("Taliborn  上次对资料库修改时间:"));
         QCOMPARE(f.session.currentRecord, 169);
         QCOMPARE(f.session.standardListFields.size(), 20);
         QCOMPARE(f.session.standardListFields.first(), QStringLiteral("科"));

@@ -85,6 +85,10 @@ void TestRepaymentStart::start()
     QTEST(startRepayment(f.session, command), "expected");
     QTEST(f.session.FormMode, "formMode");
     QTEST(f.prompts.shownTexts(), "messages");
+    for (const ScriptedPrompts::Shown& shown : f.prompts.shown()) {
+        if (shown.text == repaymentstarttexts::NoLoan)
+            QCOMPARE(shown.title, QString());
+    }
     QCOMPARE(f.prompts.pendingAnswers(), 0);
 }
 

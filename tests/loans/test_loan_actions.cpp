@@ -563,40 +563,52 @@ private slots:
         QCOMPARE(f.headerStamp(), neverSetDate());
     }
 
-    void modifyReplacesOnlyThePickedPhotos_data()
+    // What the pickers of the form hold: the two photo buffers, and the rate-table holder, which
+    // shows the loan's own table until another one is picked.
+    void modifyReplacesOnlyWhatWasPicked_data()
     {
         QTest::addColumn<QByteArray>("customer");
         QTest::addColumn<QByteArray>("guarantor");
+        QTest::addColumn<QString>("rateTable");
         QTest::addColumn<QByteArray>("photo1");
         QTest::addColumn<QByteArray>("photo2");
 
-        QTest::addRow("none picked") << QByteArray() << QByteArray() << QByteArray("old face")
-                                     << QByteArray("old guarantor");
+        const QString own = QStringLiteral("利率表1");
+        QTest::addRow("none picked") << QByteArray() << QByteArray() << own
+                                     << QByteArray("old face") << QByteArray("old guarantor");
         QTest::addRow("customer photo only")
-            << QByteArray("new face") << QByteArray() << QByteArray("new face")
+            << QByteArray("new face") << QByteArray() << own << QByteArray("new face")
             << QByteArray("old guarantor");
         QTest::addRow("guarantor photo only")
-            << QByteArray() << QByteArray("new guarantor") << QByteArray("old face")
+            << QByteArray() << QByteArray("new guarantor") << own << QByteArray("old face")
             << QByteArray("new guarantor");
-        QTest::addRow("both") << QByteArray("new face") << QByteArray("new guarantor")
+        QTest::addRow("both") << QByteArray("new face") << QByteArray("new guarantor") << own
                               << QByteArray("new face") << QByteArray("new guarantor");
+        QTest::addRow("another rate table")
+            << QByteArray() << QByteArray() << QStringLiteral("利率表4") << QByteArray("old face")
+            << QByteArray("old guarantor");
     }
 
-    void modifyReplacesOnlyThePickedPhotos()
+    void modifyReplacesOnlyWhatWasPicked()
     {
         QFETCH(QByteArray, customer);
         QFETCH(QByteArray, guarantor);
+        QFETCH(QString, rateTable);
         QFETCH(QByteArray, photo1);
         QFETCH(QByteArray, photo2);
 
         LedgerFixture f;
         f.store.goTo(5);
         QVERIFY(f.store.modify({{ledger::相片1, QByteArray("old face")},
-                                {ledger::相片2, QByteArray("old guarantor")}}));
+                                {ledger::相片2, QByteArray("old guarantor")},
+                                {ledger::sjy, QStringLiteral("利率表1")}}));
         f.session.loanPhotos = {customer, guarantor};
-        QCOMPARE(modifyLoan(f.session, loanEntryOf(f.store)), ModifyOutcome::Modified);
+        LoanEntry entry = loanEntryOf(f.store);
+        entry.rateTable = rateTable;
+        QCOMPARE(modifyLoan(f.session, entry), ModifyOutcome::Modified);
         QCOMPARE(f.store.bytes(ledger::相片1), photo1);
         QCOMPARE(f.store.bytes(ledger::相片2), photo2);
+        QCOMPARE(f.store.text(ledger::sjy), rateTable);
         QVERIFY(f.session.loanPhotos.customer.isEmpty());
         QVERIFY(f.session.loanPhotos.guarantor.isEmpty());
     }

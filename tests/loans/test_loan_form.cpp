@@ -116,6 +116,10 @@ private slots:
     void emptyNameHoldsTheFocusOnlyWhenAdding_data();
     void emptyNameHoldsTheFocusOnlyWhenAdding();
     void phoneBoxPassesOnTheSecondEnterAndTheThirdAdds();
+    void listsStartOnTheChoicesStoredWhenNoneIsMade_data();
+    void listsStartOnTheChoicesStoredWhenNoneIsMade();
+    void enterStraightThroughStoresTheStartChoices();
+    void downKeyInMortgageKeepsAnOrdinaryLoan();
     void upKeyInClassificationLists_data();
     void upKeyInClassificationLists();
     void subjectCodeBecomesAccountNumber_data();
@@ -129,8 +133,8 @@ private slots:
     void villageList();
     void previousAndNextStayWithinTheLoans();
     void neverFilledFromTheHeaderRecord();
-    void addEmptiesTheBoxesButKeepsTheRunValues_data();
-    void addEmptiesTheBoxesButKeepsTheRunValues();
+    void whatAnAddLeavesInTheBoxes_data();
+    void whatAnAddLeavesInTheBoxes();
     void addWithAutomaticPrintingCloses();
     void unregisteredVillageKeepsTheBoxes_data();
     void unregisteredVillageKeepsTheBoxes();
@@ -281,6 +285,79 @@ void TestLoanForm::phoneBoxPassesOnTheSecondEnterAndTheThirdAdds()
     QCOMPARE(QApplication::focusWidget(), m.c().phone);
     enter();
     QCOMPARE(QApplication::focusWidget(), m.c().name);
+}
+
+void TestLoanForm::listsStartOnTheChoicesStoredWhenNoneIsMade_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("loan");  // 类, 旧类, 性 of the loan the form opens on
+    QTest::addColumn<QStringList>("shown"); // five-level, four-level, 按揭, 客户性质
+    const QStringList unset{QString(), QString(), QString()};
+    const QStringList classified{QStringLiteral("关注"), QStringLiteral("逾期"),
+                                 QStringLiteral("集体")};
+    const QStringList fresh{QStringLiteral("正常"), QStringLiteral("正常"), QStringLiteral("否"),
+                            QStringLiteral("个体")};
+    QTest::newRow("new") << LoanForm::NewMode << unset << fresh;
+    QTest::newRow("insert, whatever the loan holds") << LoanForm::InsertMode << classified << fresh;
+    QTest::newRow("modify fills from the loan")
+        << LoanForm::ModifyMode << classified
+        << QStringList{QStringLiteral("关注"), QStringLiteral("逾期"), QString(),
+                       QStringLiteral("集体")};
+    QTest::newRow("modify, nothing classified")
+        << LoanForm::ModifyMode << unset
+        << QStringList{QStringLiteral("正常"), QStringLiteral("正常"), QString(),
+                       QStringLiteral("个体")};
+    QTest::newRow("search chooses nothing")
+        << LoanForm::SearchMode << unset << QStringList{QString(), QString(), QString(), QString()};
+}
+
+void TestLoanForm::listsStartOnTheChoicesStoredWhenNoneIsMade()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, loan);
+    FormFixture f(mode);
+    QVERIFY(f.store.modify(
+        {{ledger::类, loan.at(0)}, {ledger::旧类, loan.at(1)}, {ledger::性, loan.at(2)}}));
+    f.open();
+    const QStringList shown{f.c().fiveClass->currentText(), f.c().fourClass->currentText(),
+                            f.c().mortgage->currentText(), f.c().nature->currentText()};
+    QTEST(shown, "shown");
+    QVERIFY(!f.c().repaymentMethod->isVisible());
+}
+
+void TestLoanForm::enterStraightThroughStoresTheStartChoices()
+{
+    FormFixture f(LoanForm::NewMode);
+    f.open();
+    f.c().name->setText(QStringLiteral("王五"));
+    f.c().address->setText(QStringLiteral("东村3组"));
+    f.c().account->setText(QStringLiteral("123000"));
+    f.c().amount->setText(QStringLiteral("5000"));
+    f.c().idNumber->setText(QStringLiteral("330102"));
+    focus(f.c().name);
+    for (int keys = 0; keys < 40 && f.prompts.shown().isEmpty(); ++keys)
+        enter();
+    QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("添加成功!")});
+    QVERIFY(f.store.goTo(3));
+    QCOMPARE(f.store.text(ledger::类), QStringLiteral("正常"));
+    QCOMPARE(f.store.text(ledger::旧类), QStringLiteral("正常"));
+    QCOMPARE(f.store.text(ledger::按揭), QStringLiteral("否"));
+    QCOMPARE(f.store.text(ledger::性), QStringLiteral("个体"));
+}
+
+void TestLoanForm::downKeyInMortgageKeepsAnOrdinaryLoan()
+{
+    FormFixture f(LoanForm::NewMode);
+    f.open();
+    // Dates off the anniversary: a choice of "是" would warn.
+    f.c().loanDate->setText(QStringLiteral("2008年8月8日"));
+    f.c().dueDate->setText(QStringLiteral("2009年8月9日"));
+    focus(f.c().mortgage);
+    QTest::keyClick(f.c().mortgage, Qt::Key_Down);
+    QCOMPARE(f.c().mortgage->currentText(), QStringLiteral("否"));
+    QVERIFY(f.prompts.shown().isEmpty());
+    QVERIFY(!f.c().repaymentMethod->isVisible());
+    QCOMPARE(f.form->entry().mortgage, QStringLiteral("否"));
 }
 
 void TestLoanForm::upKeyInClassificationLists_data()
@@ -444,7 +521,7 @@ void TestLoanForm::mortgageShowsRepaymentMethodAndWarns()
     f.open();
     f.c().loanDate->setText(QStringLiteral("2008年8月8日"));
     f.c().dueDate->setText(QStringLiteral("2009年8月9日"));
-    QTest::keyClick(f.c().mortgage, Qt::Key_Down); // from nothing to "是"
+    QTest::keyClick(f.c().mortgage, Qt::Key_Up); // from "否" to "是"
     QCOMPARE(f.c().mortgage->currentText(), QStringLiteral("是"));
     QCOMPARE(f.prompts.shownTexts(),
              QStringList{QStringLiteral("请检查贷款到期日期，按揭贷款的到期日应该是对年对月对日")});
@@ -535,22 +612,28 @@ void TestLoanForm::neverFilledFromTheHeaderRecord()
     QCOMPARE(f.store.recordNumber(), ledger::kHeaderRecord);
 }
 
-void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues_data()
+void TestLoanForm::whatAnAddLeavesInTheBoxes_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("records");
-    QTest::newRow("added") << QStringLiteral("王五") << QStringList{QStringLiteral("添加成功!")}
-                           << 3;
-    QTest::newRow("no name") << QString() << QStringList{QStringLiteral("不能没有姓名和金额!")}
-                             << 2;
+    QTest::addColumn<QString>("focusIn");
+    const QStringList missing{QStringLiteral("不能没有姓名和金额!")};
+    QTest::newRow("added") << QStringLiteral("王五") << QStringLiteral("5000")
+                           << QStringList{QStringLiteral("添加成功!")} << 3 << "name";
+    QTest::newRow("no name") << QString() << QStringLiteral("5000") << missing << 2 << "name";
+    QTest::newRow("no amount") << QStringLiteral("王五") << QString() << missing << 2 << "amount";
+    QTest::newRow("neither") << QString() << QString() << missing << 2 << "name";
 }
 
-void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
+void TestLoanForm::whatAnAddLeavesInTheBoxes()
 {
     QFETCH(QString, name);
+    QFETCH(QString, amount);
     QFETCH(QStringList, messages);
     QFETCH(int, records);
+    QFETCH(QString, focusIn);
     FormFixture f(LoanForm::NewMode);
     f.open();
     f.c().name->setText(name);
@@ -558,7 +641,7 @@ void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
     focus(f.c().account);
     f.c().account->setText(QStringLiteral("123000"));
     focus(f.c().amount);
-    f.c().amount->setText(QStringLiteral("5000"));
+    f.c().amount->setText(amount);
     f.c().loanDate->setText(QStringLiteral("20080808"));
     f.c().dueDate->setText(QStringLiteral("20090808"));
     f.c().method->setText(QStringLiteral("担保"));
@@ -572,22 +655,34 @@ void TestLoanForm::addEmptiesTheBoxesButKeepsTheRunValues()
     QTest::mouseClick(f.c().addButton, Qt::LeftButton);
     QCOMPARE(f.prompts.shownTexts(), messages);
     QCOMPARE(f.store.recordCount(), records);
-    if (records == 3) {
+    const bool added = records == 3;
+    if (added) {
         f.store.goTo(3);
         QCOMPARE(f.store.text(ledger::名), name);
         QCOMPARE(f.store.integer(ledger::科), 1230000002LL);
         QCOMPARE(f.store.text(ledger::类), QStringLiteral("关注"));
+        for (QLineEdit* box :
+             {f.c().name, f.c().address, f.c().account, f.c().amount, f.c().idNumber, f.c().phone})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->text()));
+        QVERIFY(f.c().loanDate->text().isEmpty());
+        QCOMPARE(f.c().accountLabel->text(), QStringLiteral("会 计 科 目"));
+    } else {
+        // Refused for one forgotten box: everything typed stays for the officer to complete.
+        QCOMPARE(f.c().name->text(), name);
+        QCOMPARE(f.c().amount->text(), amount);
+        QCOMPARE(f.c().address->text(), QStringLiteral("东村3组"));
+        QCOMPARE(f.c().account->text(), QStringLiteral("1230000002"));
+        QCOMPARE(f.c().idNumber->text(), QStringLiteral("330102"));
+        QCOMPARE(f.c().phone->text(), QStringLiteral("139"));
+        QCOMPARE(f.c().loanDate->text(), QStringLiteral("2008年8月8日"));
+        QCOMPARE(f.c().accountLabel->text(), QStringLiteral("科 目 帐 号"));
     }
-    for (QLineEdit* box :
-         {f.c().name, f.c().address, f.c().account, f.c().amount, f.c().idNumber, f.c().phone})
-        QVERIFY2(box->text().isEmpty(), qPrintable(box->text()));
-    QVERIFY(f.c().loanDate->text().isEmpty());
-    QCOMPARE(f.c().accountLabel->text(), QStringLiteral("会 计 科 目"));
     QCOMPARE(f.c().method->text(), QStringLiteral("担保"));
     QCOMPARE(f.c().manager->text(), QStringLiteral("赵经理"));
     QCOMPARE(f.c().rate->text(), QStringLiteral("6.6"));
     QCOMPARE(f.c().fiveClass->currentText(), QStringLiteral("关注"));
-    QCOMPARE(QApplication::focusWidget(), f.c().name);
+    QCOMPARE(QApplication::focusWidget(),
+             focusIn == QStringLiteral("amount") ? f.c().amount : f.c().name);
     QVERIFY(f.form->isVisible());
 }
 
