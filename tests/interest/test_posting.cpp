@@ -188,6 +188,14 @@ void TestPosting::limitation_data()
     QTest::newRow("collection, limitation within 730 days of it: date plus two years")
         << addDays(kNow, 500) << ""
         << "2012年2月29日" << naiveTime(2014, 2, 28) << "时效已调整";
+    // Across 29 February two calendar years are 731 days, so a moved date shows.
+    const QDateTime exactly730 = addDays(naiveTime(2012, 2, 1), 730);
+    QTest::newRow("collection, limitation exactly 730 days after it: date plus two years")
+        << exactly730 << ""
+        << "20120201" << naiveTime(2014, 2, 1) << "时效已调整";
+    QTest::newRow("collection, limitation 730 days and a second after it: kept")
+        << exactly730.addSecs(1) << ""
+        << "20120201" << exactly730.addSecs(1) << "时效已调整";
     QTest::newRow("collection, limitation more than 730 days after it: kept, still told")
         << naiveTime(2014, 6, 1) << ""
         << "20120301" << naiveTime(2014, 6, 1) << "时效已调整";
