@@ -7,6 +7,7 @@
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "interest/pending_journal.h"
 #include "lists/list_table.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -52,6 +53,8 @@ bool prepareMainWindow(Session& session, QString* caption)
     // A first start has no caption yet: the ledger only now exists.
     if (caption->isEmpty())
         *caption = mainCaption(session.unitName, lastChange(store));
+    // A posting killed before its journal line was written left the line pending in the ledger.
+    journal::appendPending(store, journal);
     session.currentRecord = 169;
     if (store.goTo(ledger::kHeaderRecord))
         session.blacklist = store.text(ledger::笔记);

@@ -1012,6 +1012,77 @@ bool RecordStore::renameField(const QString& oldName, const QString& newName)
     return renameField(field, newName);
 }
 
+static bool hasSideTable(sqlite3* db)
+{
+    Statement find;
+    return find.prepare(db,
+                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tb_side'") &&
+           sqlite3_step(find.get()) == SQLITE_ROW;
+}
+
+bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (table->access == Access::ReadOnly)
+        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    table->invalidateCursor();
+    Statement stmt;
+    if (value.isEmpty()) {
+        if (!hasSideTable(table->db))
+            return true;
+        if (!stmt.prepare(table->db, "DELETE FROM tb_side WHERE key = ?1"))
+            return fail(lastMessage(table->db));
+    } else {
+        // The table is made only when a first value needs it, so files that never hold one keep
+        // the three tables of the format.
+        if (!exec(
+                table->db,
+                "CREATE TABLE IF NOT EXISTS tb_side (key TEXT PRIMARY KEY, value BLOB NOT NULL)") ||
+            !stmt.prepare(table->db, "INSERT OR REPLACE INTO tb_side (key, value) VALUES (?1, ?2)"))
+            return fail(lastMessage(table->db));
+        sqlite3_bind_blob(stmt.get(), 2, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    bindText(stmt.get(), 1, key);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+QByteArray RecordStore::sideValue(const QString& key) const
+{
+    Table* table = currentTable();
+    if (!table || !hasSideTable(table->db))
+        return {};
+    Statement stmt;
+    if (!stmt.prepare(table->db, "SELECT value FROM tb_side WHERE key = ?1")) {
+        fail(lastMessage(table->db));
+        return {};
+    }
+    bindText(stmt.get(), 1, key);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW ? columnBytes(stmt.get(), 0) : QByteArray();
+}
+
+QString RecordStore::integrityReport() const
+{
+    Table* table = currentTable();
+    if (!table)
+        return {};
+    Statement check;
+    if (!check.prepare(table->db, "PRAGMA integrity_check")) {
+        fail(lastMessage(table->db));
+        return {};
+    }
+    QStringList faults;
+    int rc;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW)
+        faults << columnText(check.get(), 0);
+    if (rc != SQLITE_DONE) {
+        fail(lastMessage(table->db));
+        return {};
+    }
+    return faults.join(QLatin1Char('\n'));
+}
+
 bool RecordStore::begin()
 {
     Table* table = currentTable();

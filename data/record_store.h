@@ -164,6 +164,17 @@ public:
     bool renameField(int field, const QString& newName);
     bool renameField(const QString& oldName, const QString& newName);
 
+    // Small named values kept in the current table's file beside its records, for state that
+    // must commit or roll back together with them. Inside a transaction they are part of it.
+    // Copies and sorts do not carry them; a change of password keeps them. An empty value
+    // removes the key; a key never set reads empty.
+    bool setSideValue(const QString& key, const QByteArray& value);
+    QByteArray sideValue(const QString& key) const;
+
+    // The database engine's own check of the current table's file: "ok" when it is whole, else
+    // the faults it found, one a line (empty with lastError() when the check could not run).
+    QString integrityReport() const;
+
     // Explicit transactions on the current table; they nest.
     bool begin();
     bool commit();

@@ -11,6 +11,7 @@
 //   tb_meta(key, value)                 format name, version and creation time
 //   tb_fields(num, name, type, maxlen, col)  the field definitions in field order
 //   tb_records(pos INTEGER PRIMARY KEY, del, c…)  one row per record; pos is the record number
+//   tb_side(key, value)                 named values beside the records; made at the first one
 // Field names live only in tb_fields: the record columns have fixed internal names ("c7"), so
 // renaming a field never touches the records and no field name ever becomes query text.
 struct TableLayout

@@ -4,6 +4,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
+#include "interest/pending_journal.h"
 #include "interest/repayment_journal.h"
 #include "platform/clock.h"
 #include "platform/grid_source.h"
@@ -176,12 +177,17 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
         changes.emplace_back(提前还日, store.text(第几期));
     }
 
+    const QString journalPath = session.dataDir().path(filenames::Journal);
     {
         Transaction transaction(store);
-        const bool written = transaction.isOpen() && (changes.empty() || store.modify(changes)) &&
-                             (history.isEmpty() || store.appendMemo(备, history)) &&
-                             (note.isEmpty() || store.appendMemo(笔记, {note})) &&
-                             ledger::stampHeader(store, now) && transaction.commit();
+        const bool written =
+            transaction.isOpen() && (changes.empty() || store.modify(changes)) &&
+            (history.isEmpty() || store.appendMemo(备, history)) &&
+            (note.isEmpty() || store.appendMemo(笔记, {note})) &&
+            (!movesMoney || journal::recordPending(store, journalPath,
+                                                   journal::entryBytes(today, name, boxes.principal,
+                                                                       boxes.interest))) &&
+            ledger::stampHeader(store, now) && transaction.commit();
         if (!written) {
             const QString why = store.lastError();
             store.goTo(record);
@@ -196,9 +202,7 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
 
     if (movesMoney) {
         QString error;
-        const bool journalled = journal::append(
-            session.dataDir().path(filenames::Journal),
-            journal::entryBytes(today, name, boxes.principal, boxes.interest), &error);
+        const bool journalled = journal::appendPending(store, journalPath, &error);
         prompts.message(titles::Congratulations, postingtexts::Posted, PromptIcon::Information);
         if (!journalled)
             prompts.message(titles::Warning, postingtexts::JournalFailed + error,

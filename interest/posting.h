@@ -47,8 +47,10 @@ bool limitationFlag(const RecordStore& store, const QDateTime& now);
 // mortgage loan, a posting from the mortgage calculator (FormMode 9291) stores the instalment's
 // date text in 第几期; any other posting re-sets 原金 to the new balance and 提前还日 to 第几期.
 //
-// All fields of the loan and the header record's change time are written in one transaction;
-// the journal entry is appended only after the commit, so a failed write leaves neither. The
+// All fields of the loan, the header record's change time and the journal entry, recorded as
+// pending in the ledger, are written in one transaction; the entry is appended to the journal
+// only after the commit, so a failed write leaves neither, and an entry a kill kept from the
+// journal is appended at the next start (see pending_journal.h). The
 // officer is told the outcome through session.prompts(). With session.autoPrint and a printer,
 // a money posting fills the repayment receipt's cells and prints it. session.currentRecord is
 // set to the loan's record number after every outcome but a refusal or failure.

@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
+#include "interest/pending_journal.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/scripted_prompts.h"
@@ -98,6 +99,27 @@ private slots:
         QVERIFY(!refreshLedger(f.session));
         QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("系统冲突请关闭后重新打开")});
         QCOMPARE(f.store.current(), QString());
+    }
+
+    void journalLineLeftPendingIsAppendedOnce()
+    {
+        Fixture f;
+        QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
+        QVERIFY(files::writeAll(f.path(filenames::Journal), "\r\nold entry"));
+        // A posting killed after its commit and before its journal line.
+        QVERIFY(f.store.begin());
+        QVERIFY(journal::recordPending(f.store, f.path(filenames::Journal), "\r\nnew entry"));
+        QVERIFY(f.store.commit());
+        f.store.closeAll();
+
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QCOMPARE(files::readAll(f.path(filenames::Journal)).value(),
+                 QByteArray("\r\nold entry\r\nnew entry"));
+        f.store.closeAll();
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QCOMPARE(files::readAll(f.path(filenames::Journal)).value(),
+                 QByteArray("\r\nold entry\r\nnew entry"));
     }
 
     void closingPurgesCleansAndProtects()

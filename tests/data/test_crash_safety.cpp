@@ -1,6 +1,8 @@
 // A writer in a child process is killed at varied points; every table it was writing must then
-// open and be whole: each transaction is there entirely or not at all.
+// open, pass the engine's own check and be whole: each transaction is there entirely or not at
+// all, and every step the writer reported done is there.
 #include "data/record_store.h"
+#include "tests/support/killed_writer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -24,10 +26,11 @@ QVector<FieldDef> fields()
             {QStringLiteral("备"), FieldType::Memo, 0}};
 }
 
-// Record 1 counts the records; every other record holds a = k, b = -k and a memo of k lines.
-// Each step keeps both rules inside one transaction, or in one operation of the store.
-// Writes one byte to progress after each step, so the parent can kill it mid-way through a later
-// one however fast or slow this machine is.
+// Record 1 counts the records and holds in a the number of the last step done; every other
+// record holds a = k, b = -k and a memo of k lines. Each step keeps these rules inside one
+// transaction, or in one operation of the store followed by the step's number. Writes one byte
+// to progress after each step, so the parent can kill it mid-way through a later one however fast
+// or slow this machine is.
 [[noreturn]] void writeForever(const QString& dir, quint32 seed, int progress)
 {
     QRandomGenerator random(seed);
@@ -39,46 +42,51 @@ QVector<FieldDef> fields()
         if (!store.open(path, QStringLiteral("t"), password))
             _exit(2);
     }
-    for (int step = 1;; ++step) {
-        if (step > 1 && write(progress, "x", 1) != 1)
-            _exit(3);
+    store.goTo(1);
+    for (int step = int(store.number(2)) + 1;; ++step) {
         const int action = int(random.bounded(10));
-        if (action == 0) {
-            password = password == kOld ? kNew : kOld;
-            store.setPassword(password);
-            continue;
+        if (action <= 1) {
+            bool done;
+            if (action == 0) {
+                password = password == kOld ? kNew : kOld;
+                done = store.setPassword(password);
+            } else {
+                done = store.copyRecords(dir + QStringLiteral("/copy.qmv"),
+                                         [](const RecordStore& s) { return s.number(2) >= 0; });
+            }
+            if (!done || !store.goTo(1) || !store.write(2, double(step)))
+                _exit(3);
+        } else {
+            Transaction tx(store);
+            const int count = store.recordCount();
+            if (action <= 4 && count > 1) {
+                store.goTo(2 + int(random.bounded(count - 1)));
+                store.modify({{2, double(step)}, {3, -double(step)}});
+                store.appendMemo(5, {QStringLiteral("行\r\n")});
+                store.write(5, QString());
+                QString memo;
+                for (int i = 0; i < step % 7; ++i)
+                    memo += QStringLiteral("行\r\n");
+                store.modify({{2, double(step % 7)}, {3, -double(step % 7)}, {5, memo}});
+            } else if (action <= 7) {
+                QString memo;
+                for (int i = 0; i < step % 5; ++i)
+                    memo += QStringLiteral("行\r\n");
+                store.insertRecord(
+                    2 + int(random.bounded(count)),
+                    {0, double(step % 5), -double(step % 5), QStringLiteral("人"), memo});
+            } else if (count > 2) {
+                store.goTo(2 + int(random.bounded(count - 1)));
+                store.deleteRecord();
+                store.purge();
+            }
+            store.goTo(1);
+            store.modify({{1, store.recordCount()}, {2, double(step)}});
+            if (!tx.commit())
+                _exit(4);
         }
-        if (action == 1) {
-            store.copyRecords(dir + QStringLiteral("/copy.qmv"),
-                              [](const RecordStore& s) { return s.number(2) >= 0; });
-            continue;
-        }
-        Transaction tx(store);
-        const int count = store.recordCount();
-        if (action <= 4 && count > 1) {
-            store.goTo(2 + int(random.bounded(count - 1)));
-            store.modify({{2, double(step)}, {3, -double(step)}});
-            store.appendMemo(5, {QStringLiteral("行\r\n")});
-            store.write(5, QString());
-            QString memo;
-            for (int i = 0; i < step % 7; ++i)
-                memo += QStringLiteral("行\r\n");
-            store.modify({{2, double(step % 7)}, {3, -double(step % 7)}, {5, memo}});
-        } else if (action <= 7) {
-            QString memo;
-            for (int i = 0; i < step % 5; ++i)
-                memo += QStringLiteral("行\r\n");
-            store.insertRecord(
-                2 + int(random.bounded(count)),
-                {0, double(step % 5), -double(step % 5), QStringLiteral("人"), memo});
-        } else if (count > 2) {
-            store.goTo(2 + int(random.bounded(count - 1)));
-            store.deleteRecord();
-            store.purge();
-        }
-        store.goTo(1);
-        store.write(1, store.recordCount());
-        tx.commit();
+        if (write(progress, "x", 1) != 1)
+            _exit(5);
     }
 }
 
@@ -100,34 +108,31 @@ private slots:
             QVERIFY(store.addRecord({1}));
         }
         QRandomGenerator random(20121213);
+        int reported = 0; // steps reported done in all rounds so far
         for (int round = 0; round < 24; ++round) {
-            int progress[2];
-            QCOMPARE(pipe(progress), 0);
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                close(progress[0]);
-                writeForever(dir.path(), quint32(round + 1), progress[1]);
-            }
-            close(progress[1]);
+            KilledWriter writer(
+                [&](int progress) { writeForever(dir.path(), quint32(round + 1), progress); });
+            QVERIFY(writer.started());
             // Let it finish a few steps, then kill it somewhere within the next ones.
-            const int steps = 1 + int(random.bounded(30));
-            char byte;
-            for (int done = 0; done < steps; ++done)
-                QCOMPARE(read(progress[0], &byte, 1), ssize_t(1));
+            QVERIFY(writer.awaitReports(1 + int(random.bounded(30))));
             usleep(useconds_t(random.bounded(3000)));
-            ::kill(child, SIGKILL);
-            close(progress[0]);
-            int status = 0;
-            waitpid(child, &status, 0);
-            QVERIFY2(WIFSIGNALED(status), "the writer stopped by itself");
+            const int reports = writer.kill();
+            QVERIFY2(reports >= 0, "the writer stopped by itself");
+            reported += reports;
 
             RecordStore store;
             const bool opened = store.open(path, QStringLiteral("t"), kOld) ||
                                 store.open(path, QStringLiteral("t"), kNew);
             QVERIFY2(opened, qPrintable(store.lastError()));
+            QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
             QVERIFY(store.goTo(1));
             QCOMPARE(store.integer(1), qint64(store.recordCount()));
+            // Every step reported is there; at most the one killed after its commit besides.
+            const int done = int(store.number(2));
+            QVERIFY2(
+                done == reported || done == reported + 1,
+                qPrintable(QStringLiteral("%1 steps done, %2 reported").arg(done).arg(reported)));
+            reported = done;
             for (int record = 2; record <= store.recordCount(); ++record) {
                 QVERIFY(store.goTo(record));
                 QCOMPARE(store.number(2), -store.number(3));
@@ -141,6 +146,7 @@ private slots:
                               kOld) ||
                     copy.open(dir.filePath(QStringLiteral("copy.qmv")), QStringLiteral("c"), kNew));
                 QCOMPARE(copy.fieldCount(), 5);
+                QCOMPARE(copy.integrityReport(), QStringLiteral("ok"));
             }
         }
     }

@@ -210,6 +210,50 @@ private slots:
         QCOMPARE(store.number(2), 2.0);
     }
 
+    void sideValuesGoWithTheirTransaction()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("side.qmv"));
+        const QString key = QStringLiteral("journal.pending");
+        QVERIFY(store.sideValue(key).isEmpty());
+        QVERIFY(store.setSideValue(key, {})); // removing what was never there
+        {
+            Transaction tx(store);
+            QVERIFY(store.setSideValue(key, "\r\n\xd5\xc5"));
+            QVERIFY(store.goTo(2));
+            QVERIFY(store.write(2, 1.0));
+            QCOMPARE(store.sideValue(key), QByteArray("\r\n\xd5\xc5"));
+        } // rolled back with the record
+        QVERIFY(store.sideValue(key).isEmpty());
+        QVERIFY(store.goTo(2));
+        QCOMPARE(store.number(2), 40.0);
+
+        {
+            Transaction tx(store);
+            QVERIFY(store.setSideValue(key, "first"));
+            QVERIFY(store.setSideValue(key, "second"));
+            QVERIFY(store.setSideValue(QStringLiteral("other"), "x"));
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(store.setPassword(QStringLiteral("0000001")));
+        QVERIFY(store.copyRecords(path(QStringLiteral("side_copy.qmv"))));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("side.qmv")), QStringLiteral("t"),
+                           QStringLiteral("0000001"), Access::ReadOnly));
+        QCOMPARE(store.sideValue(key), QByteArray("second"));
+        QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
+        QVERIFY(!store.setSideValue(key, {}));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("side_copy.qmv")), QStringLiteral("c"),
+                           QStringLiteral("0000001")));
+        QVERIFY(store.sideValue(key).isEmpty());
+        QVERIFY(store.open(path(QStringLiteral("side.qmv")), QStringLiteral("t"),
+                           QStringLiteral("0000001")));
+        QVERIFY(store.setSideValue(key, {}));
+        QVERIFY(store.sideValue(key).isEmpty());
+        QCOMPARE(store.sideValue(QStringLiteral("other")), QByteArray("x"));
+    }
+
     void fieldDefinitionsAreChecked_data()
     {
         QTest::addColumn<QVector<FieldDef>>("fields");

@@ -77,6 +77,20 @@ void TestInterestEngine::accruedInterest_data()
         << kIndividual << 10000.0 << QDate(2012, 2, 10) << 6.0f
         << RateTable{{{QDate(2011, 1, 1), 5.0f}}} << today << 56.67;
 
+    // Four rows: the search for the row holding 止 must walk past the last rows to a middle one.
+    // 止 on row 2's date: P 2011-10-02 to 2012-01-01 at row 2's 6‰ (89 days, 91 actual), then
+    // rows 3 and 4 in full (60 days at 7, 14 days at 8).
+    const RateTable fourRows{{{QDate(2011, 7, 1), 5.0f},
+                              {QDate(2011, 10, 1), 6.0f},
+                              {QDate(2012, 1, 1), 7.0f},
+                              {QDate(2012, 3, 1), 8.0f}}};
+    QTest::newRow("four rows, 止 on a middle row's date: P 89 days at 6 + S3 + S4")
+        << kIndividual << 10000.0 << QDate(2011, 10, 1) << 6.0f << fourRows << today << 355.33;
+    QTest::newRow("four rows, 止 on a middle row's date, actual days: P 91 days at 6 + S3 + S4")
+        << kCollective << 10000.0 << QDate(2011, 10, 1) << 6.0f << fourRows << today << 359.33;
+    QTest::newRow("four rows, 止 between the middle rows: P 45 days at 6 + S3 + S4")
+        << kIndividual << 10000.0 << QDate(2011, 11, 15) << 6.0f << fourRows << today << 267.33;
+
     // 30-day count: the 31st behaves like the 30th, so nothing is subtracted after it.
     QTest::newRow("止 on the 31st, 30-day: 2012-01-31 to 2012-03-01 is 30 days")
         << kIndividual << 10000.0 << QDate(2012, 1, 31) << 6.0f << toMarch << today << 97.33;

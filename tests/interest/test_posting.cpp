@@ -1,6 +1,7 @@
 #include "data/ledger.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "interest/pending_journal.h"
 #include "interest/posting.h"
 #include "platform/gbk.h"
 #include "tests/support/ledger_loans.h"
@@ -8,6 +9,7 @@
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace ledger;
@@ -93,6 +95,7 @@ private slots:
     void mortgage();
     void receipt();
     void failedWriteChangesNothing();
+    void unwritableJournalKeepsItsLinePending();
 };
 
 void TestPosting::moneyPosting_data()
@@ -188,6 +191,14 @@ void TestPosting::limitation_data()
     QTest::newRow("collection, limitation within 730 days of it: date plus two years")
         << addDays(kNow, 500) << ""
         << "2012年2月29日" << naiveTime(2014, 2, 28) << "时效已调整";
+    // Across 29 February two calendar years are 731 days, so a moved date shows.
+    const QDateTime exactly730 = addDays(naiveTime(2012, 2, 1), 730);
+    QTest::newRow("collection, limitation exactly 730 days after it: date plus two years")
+        << exactly730 << ""
+        << "20120201" << naiveTime(2014, 2, 1) << "时效已调整";
+    QTest::newRow("collection, limitation 730 days and a second after it: kept")
+        << exactly730.addSecs(1) << ""
+        << "20120201" << exactly730.addSecs(1) << "时效已调整";
     QTest::newRow("collection, limitation more than 730 days after it: kept, still told")
         << naiveTime(2014, 6, 1) << ""
         << "20120301" << naiveTime(2014, 6, 1) << "时效已调整";
@@ -472,6 +483,25 @@ void TestPosting::failedWriteChangesNothing()
     QCOMPARE(f.store.recordNumber(), 2);
     QVERIFY(!QFile::exists(f.path(filenames::Journal)));
     QCOMPARE(printer.prints, 0);
+}
+
+void TestPosting::unwritableJournalKeepsItsLinePending()
+{
+    LoanFixture f;
+    const QString journalPath = f.path(filenames::Journal);
+    QVERIFY(QDir().mkdir(journalPath));
+
+    QCOMPARE(f.post({{}, QStringLiteral("150"), {}, QStringLiteral("20120305")}),
+             PostingOutcome::MoneyPosted);
+    QCOMPARE(f.prompts.shown().size(), 2);
+    QVERIFY(f.prompts.shownTexts().at(1).startsWith(postingtexts::JournalFailed));
+    f.store.goTo(2);
+    QCOMPARE(f.store.number(息), 1150.0);
+
+    // Once the journal can be written, the line the ledger kept goes in.
+    QVERIFY(QDir().rmdir(journalPath));
+    QVERIFY(journal::appendPending(f.store, journalPath));
+    QCOMPARE(f.journalText(), QStringLiteral("\r\n2012年3月5日张三还利息150元"));
 }
 
 QTEST_GUILESS_MAIN(TestPosting)

@@ -1,3 +1,6 @@
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "interest/pending_journal.h"
 #include "interest/repayment_journal.h"
 #include "tests/support/test_files.h"
 
@@ -13,6 +16,20 @@ QString fixturePath(const QString& name)
         .filePath(QStringLiteral("tests/interest/fixtures/") + name);
 }
 
+QByteArray entryOf(const QString& interest)
+{
+    return journal::entryBytes(QDate(2012, 3, 5), QStringLiteral("张三"), QString(), interest);
+}
+
+// Records entry as pending in the ledger of dir the way a posting does, in a transaction of its
+// own, and appends nothing.
+void recordPending(RecordStore& store, const QString& journalPath, const QByteArray& entry)
+{
+    Transaction transaction(store);
+    QVERIFY(journal::recordPending(store, journalPath, entry));
+    QVERIFY(transaction.commit());
+}
+
 } // namespace
 
 class TestRepaymentJournal : public QObject
@@ -24,6 +41,10 @@ private slots:
     void entryBytes();
     void appendsToTheJournal();
     void createsAMissingJournal();
+    void pendingEntryIsAppendedOnce_data();
+    void pendingEntryIsAppendedOnce();
+    void earlierPendingEntryIsKept_data();
+    void earlierPendingEntryIsKept();
 };
 
 void TestRepaymentJournal::entryBytes_data()
@@ -93,6 +114,70 @@ void TestRepaymentJournal::createsAMissingJournal()
     QVERIFY(!journal::append(dir.filePath(QStringLiteral("no/such/folder/liushui.txt")), entry,
                              &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestRepaymentJournal::pendingEntryIsAppendedOnce_data()
+{
+    QTest::addColumn<QByteArray>("atPosting"); // the journal when the entry was recorded
+    QTest::addColumn<QByteArray>("atStart");   // the journal the next start finds
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray old = entryOf(QStringLiteral("80"));
+    const QByteArray entry = entryOf(QStringLiteral("150"));
+    QTest::newRow("stopped before the append") << old << old << old + entry;
+    QTest::newRow("stopped after the append, before the clear")
+        << old << old + entry << old + entry;
+    QTest::newRow("the same entry just before it, stopped before the append")
+        << old + entry << old + entry << old + entry + entry;
+    QTest::newRow("the same entry just before it, stopped after the append")
+        << old + entry << old + entry + entry << old + entry + entry;
+    QTest::newRow("journal found empty") << old << QByteArray() << entry;
+}
+
+void TestRepaymentJournal::pendingEntryIsAppendedOnce()
+{
+    QFETCH(QByteArray, atPosting);
+    QFETCH(QByteArray, atStart);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("liushui.txt"));
+    RecordStore store;
+    QVERIFY(ledger::openOrCreate(store, dir.path()));
+    writeBytes(path, atPosting);
+    recordPending(store, path, entryOf(QStringLiteral("150")));
+    writeBytes(path, atStart);
+
+    QString error;
+    QVERIFY2(journal::appendPending(store, path, &error), qPrintable(error));
+    QTEST(readBytes(path), "expected");
+    QVERIFY(journal::appendPending(store, path)); // nothing pending any more
+    QTEST(readBytes(path), "expected");
+}
+
+void TestRepaymentJournal::earlierPendingEntryIsKept_data()
+{
+    QTest::addColumn<bool>("earlierAppended");
+    QTest::newRow("earlier entry never appended") << false;
+    QTest::newRow("earlier entry appended, not cleared") << true;
+}
+
+void TestRepaymentJournal::earlierPendingEntryIsKept()
+{
+    QFETCH(bool, earlierAppended);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("liushui.txt"));
+    RecordStore store;
+    QVERIFY(ledger::openOrCreate(store, dir.path()));
+    const QByteArray old = entryOf(QStringLiteral("80"));
+    const QByteArray earlier = entryOf(QStringLiteral("90"));
+    const QByteArray entry = entryOf(QStringLiteral("150"));
+    writeBytes(path, old);
+    recordPending(store, path, earlier);
+    if (earlierAppended)
+        QVERIFY(journal::append(path, earlier));
+
+    recordPending(store, path, entry);
+    QVERIFY(journal::appendPending(store, path));
+    QCOMPARE(readBytes(path), old + earlier + entry);
 }
 
 QTEST_GUILESS_MAIN(TestRepaymentJournal)

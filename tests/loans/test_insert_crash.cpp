@@ -1,7 +1,8 @@
 // A child process adds and inserts loans and is killed at varied points; the ledger must then
-// open and be whole: the header record first and untouched, every loan there exactly once and in
-// order, each added loan entirely (with its photo, rate table, mortgage fields and the header's
-// stamp) or not at all.
+// open, pass the engine's own check and be whole: the header record first and untouched, every
+// loan there exactly once and in order, each added loan entirely (with its photo, rate table,
+// mortgage fields and the header's stamp) or not at all, and every add the child reported done
+// there.
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -10,16 +11,13 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/killed_writer.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -109,35 +107,19 @@ private slots:
         QRandomGenerator random(20121213);
         QSet<int> kept; // the added loans found so far: a later round must find them all again
         for (int round = 1; round <= 24; ++round) {
-            int progress[2];
-            QCOMPARE(pipe(progress), 0);
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                close(progress[0]);
-                addForever(f.dir.path(), round, progress[1]);
-            }
-            close(progress[1]);
+            KilledWriter writer([&](int progress) { addForever(f.dir.path(), round, progress); });
+            QVERIFY(writer.started());
             // Let it finish a few adds, then kill it somewhere within the next one: an add
             // lasts about as long as the one before it.
-            const int steps = 1 + int(random.bounded(8));
-            QElapsedTimer timer;
             qint64 lastAdd = 0;
-            char byte;
-            for (int done = 0; done < steps; ++done) {
-                timer.start();
-                QCOMPARE(read(progress[0], &byte, 1), ssize_t(1));
-                lastAdd = timer.nsecsElapsed() / 1000;
-            }
+            QVERIFY(writer.awaitReports(1 + int(random.bounded(8)), &lastAdd));
             usleep(useconds_t(random.bounded(quint32(lastAdd) + 1)));
-            ::kill(child, SIGKILL);
-            close(progress[0]);
-            int status = 0;
-            waitpid(child, &status, 0);
-            QVERIFY2(WIFSIGNALED(status), "the writer stopped by itself");
+            const int reported = writer.kill();
+            QVERIFY2(reported >= 0, "the writer stopped by itself");
 
             RecordStore& store = f.store;
             QVERIFY2(ledger::open(store, f.dir.path()), qPrintable(store.lastError()));
+            QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
             QVERIFY(store.goTo(ledger::kHeaderRecord));
             QVERIFY(store.text(ledger::名).isEmpty());
             QCOMPARE(store.text(ledger::笔记), kBlacklist);
@@ -168,6 +150,11 @@ private slots:
                 QCOMPARE(store.text(ledger::还款方式), QStringLiteral("等额本息"));
             }
             QCOMPARE(nextBase, kBaseLoans + 1);
+            // Every add reported is there; at most the one killed after its commit besides.
+            QVERIFY2(
+                latest == round * kStepsPerRound + reported ||
+                    latest == round * kStepsPerRound + reported + 1,
+                qPrintable(QStringLiteral("latest add %1, %2 reported").arg(latest).arg(reported)));
             // Every add of this round up to the last one kept is there, and nothing before it
             // was lost.
             for (int step = round * kStepsPerRound + 1; step <= latest; ++step)
