@@ -940,6 +940,22 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     return true;
 }
 
+bool RecordStore::copyTable(const QString& source, const QString& password, const QString& target,
+                            const std::optional<QString>& targetPassword)
+{
+    QString error;
+    // Opening reads the file, which rolls back a hot journal left beside it.
+    sqlite3* db = openConnection(source, password, &error);
+    if (!db)
+        return fail(QStringLiteral("无法打开数据表 %1：%2").arg(source, error));
+    const QString temporary = temporaryPath(target);
+    const bool exported = exportTableFile(db, temporary, targetPassword.value_or(password), &error);
+    sqlite3_close_v2(db);
+    if (!exported || !replaceFile(temporary, target, &error))
+        return fail(error);
+    return true;
+}
+
 bool RecordStore::setPassword(const QString& password)
 {
     Table* table = currentTable();

@@ -158,6 +158,13 @@ public:
     // fields are matched by name (case-insensitive), fields missing in the source stay blank.
     bool append(const QString& sourceAlias, const Condition& condition = {});
 
+    // Copies the table file at source, opened with password, to target through the engine: a
+    // write that was cut off in source is rolled back first, so target holds the last committed
+    // state of source. Target carries password unless another one is given; it is written under
+    // a temporary name and renamed into place.
+    bool copyTable(const QString& source, const QString& password, const QString& target,
+                   const std::optional<QString>& targetPassword = std::nullopt);
+
     bool setPassword(const QString& password); // empty removes the password
     static bool isEncrypted(const QString& path);
     QDateTime creationTime() const;
