@@ -304,6 +304,10 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
     table->db = openConnection(path, password, &error);
     if (!table->db || !table->reloadState(&error))
         return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+    // The engine opens a file it may not write for reading only, and the first change would fail;
+    // a table opened for writing says so now.
+    if (access == Access::ReadWrite && sqlite3_db_readonly(table->db, "main") == 1)
+        return fail(QStringLiteral("无法打开数据表 %1：文件只读，不能写入").arg(path));
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));

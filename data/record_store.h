@@ -78,7 +78,8 @@ public:
 
     // Tables. create() makes an empty table (replacing any file at path only when it is not an
     // open table); open() makes the opened table current at record 1. A missing file, a wrong
-    // password, a foreign, truncated or corrupt file fails to open.
+    // password, a foreign, truncated or corrupt file fails to open, and so does a file that cannot
+    // be written when it is opened for writing.
     bool create(const QString& path, const QVector<FieldDef>& fields, const QString& password = {});
     bool open(const QString& path, const QString& alias, const QString& password = {},
               Access access = Access::ReadWrite);
