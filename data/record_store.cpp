@@ -3,6 +3,7 @@
 #include "data/sqlite_util.h"
 #include "data/table_format.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -952,12 +953,27 @@ bool RecordStore::copyTable(const QString& source, const QString& password, cons
     sqlite3* db = openConnection(source, password, &error);
     if (!db)
         return fail(QStringLiteral("无法打开数据表 %1：%2").arg(source, error));
-    const QString temporary = temporaryPath(target);
-    const bool exported = exportTableFile(db, temporary, targetPassword.value_or(password), &error);
+    // A journal left beside an earlier target belongs to that file and would be played back into
+    // the new one.
+    QFile::remove(target + QStringLiteral("-journal"));
+    bool copied = false;
+    if (!targetPassword || *targetPassword == password) {
+        // The file is whole now; a read transaction keeps writers out while its bytes are copied,
+        // which is many times faster than writing the table anew.
+        copied =
+            exec(db, "BEGIN", &error) && exec(db, "SELECT count(*) FROM sqlite_master", &error);
+        if (copied && !files::copyOver(source, target)) {
+            copied = false;
+            error = QStringLiteral("无法写入 %1").arg(target);
+        }
+        exec(db, "COMMIT");
+    } else {
+        const QString temporary = temporaryPath(target);
+        copied = exportTableFile(db, temporary, *targetPassword, &error) &&
+                 replaceFile(temporary, target, &error);
+    }
     sqlite3_close_v2(db);
-    if (!exported || !replaceFile(temporary, target, &error))
-        return fail(error);
-    return true;
+    return copied || fail(error);
 }
 
 bool RecordStore::setPassword(const QString& password)

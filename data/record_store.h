@@ -161,8 +161,9 @@ public:
 
     // Copies the table file at source, opened with password, to target through the engine: a
     // write that was cut off in source is rolled back first, so target holds the last committed
-    // state of source. Target carries password unless another one is given; it is written under
-    // a temporary name and renamed into place.
+    // state of source. Target carries password unless another one is given (then the table is
+    // written anew under that key, which takes far longer than the copy of the file's bytes); it
+    // is written under a temporary name and renamed into place.
     bool copyTable(const QString& source, const QString& password, const QString& target,
                    const std::optional<QString>& targetPassword = std::nullopt);
 

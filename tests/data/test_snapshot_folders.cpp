@@ -97,6 +97,7 @@ private slots:
     void snapshotOncePerDay();
     void noSnapshotWithoutLedger();
     void snapshotOfLedgerKilledMidWrite();
+    void snapshotOfUnprotectedLedgerIsEnciphered();
     void filesEarlierDaysOfTheMonth_data();
     void filesEarlierDaysOfTheMonth();
     void keepsFolderWhoseNameIsTaken();
@@ -212,6 +213,30 @@ void TestSnapshotFolders::snapshotOfLedgerKilledMidWrite()
     }
     QCOMPARE(QDir(dir.root()).entryList({QStringLiteral("*.tmp")}, QDir::AllEntries),
              QStringList{});
+}
+
+// A ledger that lost its password (the program gives it back when it closes) is not copied in
+// the clear.
+void TestSnapshotFolders::snapshotOfUnprotectedLedgerIsEnciphered()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const DataDir dir(temp.path());
+    {
+        RecordStore store;
+        QVERIFY(store.create(dir.path(filenames::Ledger), ledger::fieldDefs()));
+        QVERIFY(store.open(dir.path(filenames::Ledger), ledger::kAlias));
+        QVERIFY(store.addBlankRecord());
+        QVERIFY(store.addRecord({QStringLiteral("贷户")}));
+    }
+    takeDailySnapshot(dir, QDate(2012, 3, 5));
+
+    const DataDir snapshot(dir.path(QStringLiteral("2012年3月5日")));
+    QVERIFY(RecordStore::isEncrypted(snapshot.path(filenames::Ledger)));
+    RecordStore store;
+    QVERIFY2(ledger::open(store, snapshot.root()), qPrintable(store.lastError()));
+    QVERIFY(store.goTo(ledger::kFirstLoan));
+    QCOMPARE(store.text(ledger::名), QStringLiteral("贷户"));
 }
 
 void TestSnapshotFolders::filesEarlierDaysOfTheMonth_data()
