@@ -48,8 +48,12 @@ bool prepareMainWindow(Session& session, QString* caption)
         files::writeAll(journal, QByteArray());
     files::setHidden(journal);
 
-    if (!ledger::openOrCreate(store, dir.root()))
+    if (!ledger::openOrCreate(store, dir.root())) {
+        session.prompts().message(titles::Error,
+                                  ledger::kCreateFailedMessage + u'\n' + store.lastError(),
+                                  PromptIcon::Error);
         return false;
+    }
     // A first start has no caption yet: the ledger only now exists.
     if (caption->isEmpty())
         *caption = mainCaption(session.unitName, lastChange(store));

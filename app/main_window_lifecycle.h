@@ -17,8 +17,9 @@ QString mainCaption(const QString& unitName, const QDateTime& lastChange);
 // the filing of snapshot folders (when the ledger opens); the hidden settings table and the
 // journal (created empty when missing); the ledger opened, created or upgraded; the current
 // record number; the blacklist. The caption is empty when the ledger could not be opened in the
-// first step. False when the ledger can be neither opened nor created: the caller shows
-// ledger::kCreateFailedMessage and ends the program. The ledger is left open and current.
+// first step. False when the ledger can be neither opened nor created, after
+// ledger::kCreateFailedMessage with the reason on a second line has been shown: the caller ends
+// the program. The ledger is left open and current.
 bool prepareMainWindow(Session& session, QString* caption);
 
 // The ledger side of the refresh: FormMode back to 0, the ledger reopened when another table

@@ -3,6 +3,7 @@
 #include "data/sqlite_util.h"
 #include "data/table_format.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -304,6 +305,10 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
     table->db = openConnection(path, password, &error);
     if (!table->db || !table->reloadState(&error))
         return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+    // The engine opens a file it may not write for reading only, and the first change would fail;
+    // a table opened for writing says so now.
+    if (access == Access::ReadWrite && sqlite3_db_readonly(table->db, "main") == 1)
+        return fail(QStringLiteral("无法打开数据表 %1：文件只读，不能写入").arg(path));
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));
@@ -938,6 +943,37 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
         return false;
     table->count = next;
     return true;
+}
+
+bool RecordStore::copyTable(const QString& source, const QString& password, const QString& target,
+                            const std::optional<QString>& targetPassword)
+{
+    QString error;
+    // Opening reads the file, which rolls back a hot journal left beside it.
+    sqlite3* db = openConnection(source, password, &error);
+    if (!db)
+        return fail(QStringLiteral("无法打开数据表 %1：%2").arg(source, error));
+    // A journal left beside an earlier target belongs to that file and would be played back into
+    // the new one.
+    QFile::remove(target + QStringLiteral("-journal"));
+    bool copied = false;
+    if (!targetPassword || *targetPassword == password) {
+        // The file is whole now; a read transaction keeps writers out while its bytes are copied,
+        // which is many times faster than writing the table anew.
+        copied =
+            exec(db, "BEGIN", &error) && exec(db, "SELECT count(*) FROM sqlite_master", &error);
+        if (copied && !files::copyOver(source, target)) {
+            copied = false;
+            error = QStringLiteral("无法写入 %1").arg(target);
+        }
+        exec(db, "COMMIT");
+    } else {
+        const QString temporary = temporaryPath(target);
+        copied = exportTableFile(db, temporary, *targetPassword, &error) &&
+                 replaceFile(temporary, target, &error);
+    }
+    sqlite3_close_v2(db);
+    return copied || fail(error);
 }
 
 bool RecordStore::setPassword(const QString& password)

@@ -78,7 +78,8 @@ public:
 
     // Tables. create() makes an empty table (replacing any file at path only when it is not an
     // open table); open() makes the opened table current at record 1. A missing file, a wrong
-    // password, a foreign, truncated or corrupt file fails to open.
+    // password, a foreign, truncated or corrupt file fails to open, and so does a file that cannot
+    // be written when it is opened for writing.
     bool create(const QString& path, const QVector<FieldDef>& fields, const QString& password = {});
     bool open(const QString& path, const QString& alias, const QString& password = {},
               Access access = Access::ReadWrite);
@@ -157,6 +158,14 @@ public:
     // Adds the matching records of the table open under sourceAlias to the current table;
     // fields are matched by name (case-insensitive), fields missing in the source stay blank.
     bool append(const QString& sourceAlias, const Condition& condition = {});
+
+    // Copies the table file at source, opened with password, to target through the engine: a
+    // write that was cut off in source is rolled back first, so target holds the last committed
+    // state of source. Target carries password unless another one is given (then the table is
+    // written anew under that key, which takes far longer than the copy of the file's bytes); it
+    // is written under a temporary name and renamed into place.
+    bool copyTable(const QString& source, const QString& password, const QString& target,
+                   const std::optional<QString>& targetPassword = std::nullopt);
 
     bool setPassword(const QString& password); // empty removes the password
     static bool isEncrypted(const QString& path);

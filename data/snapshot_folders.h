@@ -12,8 +12,10 @@
 QString snapshotFolderName(const QDate& day);
 
 // The first start of a day copies the ledger and the journal into a folder named by the day, so
-// that the folder keeps the state at the beginning of that day. Does nothing without a ledger or
-// when the day's folder exists already.
+// that the folder keeps the state at the beginning of that day. The ledger is copied through the
+// database engine, enciphered with the ledger password: the copy is whole even when the last run
+// was killed in the middle of a commit. Does nothing without a ledger or when the day's folder
+// exists already.
 void takeDailySnapshot(const DataDir& dir, const QDate& today);
 
 // Makes the month folders "1" to "12" and moves the snapshot folders of earlier days of the

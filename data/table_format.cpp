@@ -238,7 +238,7 @@ bool TableLayout::writeSchema(sqlite3* db, const QByteArray& schema, const QDate
     return true;
 }
 
-static QString temporaryPath(const QString& target)
+QString temporaryPath(const QString& target)
 {
     return target + QStringLiteral(".tmp");
 }
@@ -322,6 +322,7 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error)
 {
     QFile::remove(target);
+    QFile::remove(target + QStringLiteral("-journal"));
     Statement attach;
     if (!attach.prepare(db, "ATTACH DATABASE ?1 AS rekeyed KEY ?2")) {
         *error = lastMessage(db);

@@ -48,6 +48,9 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
 // Writes the whole database of db, keyed with password (empty: none), to the file at target.
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error);
 
+// The name a new table file is written under before it is renamed to target.
+QString temporaryPath(const QString& target);
+
 // Replaces target with source in one step.
 bool replaceFile(const QString& source, const QString& target, QString* error);
 

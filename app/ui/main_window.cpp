@@ -127,7 +127,6 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
 
     QString caption;
     if (!prepareMainWindow(session, &caption)) {
-        session.prompts().message(titles::Error, ledger::kCreateFailedMessage, PromptIcon::Error);
         endProgram(1);
         return;
     }

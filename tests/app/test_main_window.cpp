@@ -306,10 +306,12 @@ private slots:
         writeBytes(f.path(filenames::Ledger), QByteArray("not a ledger at all"));
         MainWindow& window = f.create();
         QVERIFY(window.hasEnded());
-        QCOMPARE(f.prompts.shownTexts(), QStringList{ledger::kCreateFailedMessage});
+        QCOMPARE(f.prompts.shownTexts().size(), 1);
+        QVERIFY(f.prompts.shownTexts().first().startsWith(ledger::kCreateFailedMessage + u'\n'));
         QCOMPARE(f.loginClosed, 0);
+        const QStringList shown = f.prompts.shownTexts();
         window.close();
-        QCOMPARE(f.prompts.shownTexts(), QStringList{ledger::kCreateFailedMessage});
+        QCOMPARE(f.prompts.shownTexts(), shown);
         QCOMPARE(readBytes(f.path(filenames::Ledger)), QByteArray("not a ledger at all"));
     }
 

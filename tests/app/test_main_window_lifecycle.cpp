@@ -10,7 +10,11 @@
 #include "platform/file_ops.h"
 #include "platform/scripted_prompts.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/test_files.h"
+#include "tests/support/without_permission_override.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,16 +69,58 @@ private slots:
         QCOMPARE(files::readAll(f.path(filenames::Journal)).value(), QByteArray("\r\nold entry"));
     }
 
-    void unreadableLedgerStopsTheStart()
+    // Every ledger that cannot be opened stops the start with the same first line; the second
+    // says why, so the officer knows whether it is the password, the file or its permissions.
+    void unopenableLedgerStopsTheStartSayingWhy_data()
     {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("another key") << QStringLiteral("key") << QStringLiteral("密码不对");
+        QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("损坏");
+        QTest::newRow("not a table") << QStringLiteral("foreign") << QStringLiteral("不是数据表");
+        QTest::newRow("read-only file") << QStringLiteral("read-only") << QStringLiteral("只读");
+    }
+
+    void unopenableLedgerStopsTheStartSayingWhy()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+
         Fixture f;
-        {
+        const QString path = f.path(filenames::Ledger);
+        if (damage == QLatin1String("key")) {
             RecordStore other;
-            QVERIFY(other.create(f.path(filenames::Ledger), ledger::fieldDefs(),
-                                 QStringLiteral("0000000")));
+            QVERIFY(other.create(path, ledger::fieldDefs(), QStringLiteral("0000000")));
+        } else if (damage == QLatin1String("foreign")) {
+            writeBytes(path, QByteArray("not a ledger at all"));
+        } else {
+            QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
+            f.store.closeAll();
         }
+        if (damage == QLatin1String("truncate"))
+            writeBytes(path, readBytes(path).left(int(QFileInfo(path).size() / 2)));
+        if (damage == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        const QByteArray before = fileHash(path);
+
         QString caption;
-        QVERIFY(!prepareMainWindow(f.session, &caption));
+        bool prepared = false;
+        {
+            const WithoutPermissionOverride permissions;
+            if (damage == QLatin1String("read-only") && permissions.overridden())
+                QSKIP("this process may write into read-only files");
+            prepared = prepareMainWindow(f.session, &caption);
+        }
+        QVERIFY(!prepared);
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().title, titles::Error);
+        const QStringList lines = f.prompts.shown().first().text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), ledger::kCreateFailedMessage);
+        QVERIFY2(lines.last().contains(path) && lines.last().contains(reason),
+                 qPrintable(lines.last()));
+        QCOMPARE(fileHash(path), before);
     }
 
     void refreshReturnsToTheLedger()

@@ -1,4 +1,5 @@
 #include "data/data_dir.h"
+#include "tests/support/without_permission_override.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,13 +97,15 @@ void TestDataDir::choice()
     sources.executableDir = root.filePath(QStringLiteral("exe"));
     sources.appDataDir = resolve(appData);
 
+    // Read-only folders stay read-only to this test even when it runs as root.
+    const WithoutPermissionOverride withoutOverride;
     const QString locked = resolve(readOnly);
     if (!locked.isEmpty()) {
         QVERIFY(QDir().mkpath(locked));
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
         if (isWritableDir(locked)) {
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("this user may write into read-only folders");
+            QSKIP("this process may write into read-only folders");
         }
     }
 

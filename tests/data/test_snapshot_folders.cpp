@@ -1,10 +1,17 @@
+#include "data/ledger.h"
+#include "data/record_store.h"
 #include "data/snapshot_folders.h"
+#include "data/sqlite_util.h"
+#include "data/table_keys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +36,55 @@ QStringList dayFolders(const QString& directory)
     return names;
 }
 
+// Loans whose photos together are more than the engine's page cache holds.
+constexpr int kLoans = 24;
+
+QByteArray photo(char fill)
+{
+    return QByteArray(128 * 1024, fill);
+}
+
+// Gives every loan another photo in one transaction. The engine writes changed pages into the
+// ledger file before the commit, keeping their old contents in the journal; then the writer
+// says so on progress and waits to be killed.
+[[noreturn]] void rewriteUntilKilled(const QString& directory, int progress)
+{
+    RecordStore store;
+    if (!ledger::open(store, directory) || !store.begin())
+        _exit(2);
+    for (int record = ledger::kFirstLoan; record <= store.recordCount(); ++record) {
+        if (!store.goTo(record) ||
+            !store.modify({{ledger::名, QStringLiteral("未记")}, {ledger::相片1, photo('b')}}))
+            _exit(3);
+    }
+    if (write(progress, "x", 1) != 1)
+        _exit(4);
+    for (;;)
+        pause();
+}
+
+// The engine's own check of a table file: "ok" when it is whole.
+QString integrityCheck(const QString& path, const QString& password)
+{
+    sqlite3* db = nullptr;
+    QStringList faults;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(check) == SQLITE_ROW)
+                faults << sqlite_util::columnText(check, 0);
+        }
+        sqlite3_finalize(check);
+        if (faults.isEmpty())
+            faults << sqlite_util::lastMessage(db);
+    }
+    sqlite3_close_v2(db);
+    return faults.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestSnapshotFolders : public QObject
@@ -40,6 +96,8 @@ private slots:
     void folderName();
     void snapshotOncePerDay();
     void noSnapshotWithoutLedger();
+    void snapshotOfLedgerKilledMidWrite();
+    void snapshotOfUnprotectedLedgerIsEnciphered();
     void filesEarlierDaysOfTheMonth_data();
     void filesEarlierDaysOfTheMonth();
     void keepsFolderWhoseNameIsTaken();
@@ -101,6 +159,84 @@ void TestSnapshotFolders::noSnapshotWithoutLedger()
     QVERIFY(writeFile(dir.path(QStringLiteral("liushui.txt")), "journal"));
     takeDailySnapshot(dir, QDate(2012, 3, 5));
     QCOMPARE(dayFolders(dir.root()), QStringList{});
+}
+
+// The last run was killed while it wrote the ledger: the file is half-written and its journal
+// lies beside it. The day's snapshot must hold the ledger as last committed, whole, enciphered.
+void TestSnapshotFolders::snapshotOfLedgerKilledMidWrite()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const DataDir dir(temp.path());
+    {
+        RecordStore store;
+        QVERIFY(ledger::openOrCreate(store, dir.root()));
+        Transaction tx(store);
+        for (int loan = 1; loan <= kLoans; ++loan) {
+            QVERIFY(store.addBlankRecord());
+            QVERIFY(store.modify(
+                {{ledger::名, QStringLiteral("贷户%1").arg(loan)}, {ledger::相片1, photo('a')}}));
+        }
+        QVERIFY(tx.commit());
+    }
+    int progress[2];
+    QCOMPARE(pipe(progress), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        close(progress[0]);
+        rewriteUntilKilled(dir.root(), progress[1]);
+    }
+    close(progress[1]);
+    char byte = 0;
+    const bool wrote = read(progress[0], &byte, 1) == 1;
+    ::kill(child, SIGKILL);
+    close(progress[0]);
+    waitpid(child, nullptr, 0);
+    QVERIFY2(wrote, "the writer stopped before it wrote into the ledger");
+    const QString journal = dir.path(filenames::Ledger) + QStringLiteral("-journal");
+    QVERIFY(QFileInfo(journal).size() > 0);
+
+    takeDailySnapshot(dir, QDate(2012, 3, 5));
+
+    const DataDir snapshot(dir.path(QStringLiteral("2012年3月5日")));
+    QCOMPARE(integrityCheck(snapshot.path(filenames::Ledger), tablekeys::ledgerPassword()),
+             QStringLiteral("ok"));
+    QVERIFY(RecordStore::isEncrypted(snapshot.path(filenames::Ledger)));
+    RecordStore store;
+    QVERIFY2(ledger::open(store, snapshot.root()), qPrintable(store.lastError()));
+    QCOMPARE(store.recordCount(), 1 + kLoans);
+    for (int loan = 1; loan <= kLoans; ++loan) {
+        QVERIFY(store.goTo(ledger::kHeaderRecord + loan));
+        QCOMPARE(store.text(ledger::名), QStringLiteral("贷户%1").arg(loan));
+        QVERIFY(store.bytes(ledger::相片1) == photo('a'));
+    }
+    QCOMPARE(QDir(dir.root()).entryList({QStringLiteral("*.tmp")}, QDir::AllEntries),
+             QStringList{});
+}
+
+// A ledger that lost its password (the program gives it back when it closes) is not copied in
+// the clear.
+void TestSnapshotFolders::snapshotOfUnprotectedLedgerIsEnciphered()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const DataDir dir(temp.path());
+    {
+        RecordStore store;
+        QVERIFY(store.create(dir.path(filenames::Ledger), ledger::fieldDefs()));
+        QVERIFY(store.open(dir.path(filenames::Ledger), ledger::kAlias));
+        QVERIFY(store.addBlankRecord());
+        QVERIFY(store.addRecord({QStringLiteral("贷户")}));
+    }
+    takeDailySnapshot(dir, QDate(2012, 3, 5));
+
+    const DataDir snapshot(dir.path(QStringLiteral("2012年3月5日")));
+    QVERIFY(RecordStore::isEncrypted(snapshot.path(filenames::Ledger)));
+    RecordStore store;
+    QVERIFY2(ledger::open(store, snapshot.root()), qPrintable(store.lastError()));
+    QVERIFY(store.goTo(ledger::kFirstLoan));
+    QCOMPARE(store.text(ledger::名), QStringLiteral("贷户"));
 }
 
 void TestSnapshotFolders::filesEarlierDaysOfTheMonth_data()
