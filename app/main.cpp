@@ -1,12 +1,12 @@
 #include "app/ui/login_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/program_font.h"
-#include "bench/synthetic_ledger.h"
 #include "data/data_dir.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
 #include "platform/ui/qt_prompts.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 // of the same file with the sqlcipher shell (output to /dev/null); its vs_cli counter is the
 // feed's time over the shell's (below 1: the feed is faster).
 
-#include "bench/synthetic_ledger.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/table_feed.h"
 #include "data/table_keys.h"
 #include "platform/grid_source.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QDir>
 #include <QProcess>

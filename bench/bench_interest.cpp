@@ -10,7 +10,6 @@
 //   table file for every loan, to show what the cache saves.
 // The ledger is opened (and its key derived) before timing.
 
-#include "bench/synthetic_ledger.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
@@ -20,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/grid_source.h"
 #include "platform/scripted_prompts.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

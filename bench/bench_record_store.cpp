@@ -7,10 +7,10 @@
 // see README.md for what each ratio includes.
 
 #include "bench/sqlcipher_shell.h"
-#include "bench/synthetic_ledger.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/values.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // filed, journal checked, blacklist read) on a synthetic ledger of 10,000 loans.
 
 #include "app/main_window_lifecycle.h"
-#include "bench/synthetic_ledger.h"
 #include "data/data_dir.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
 #include "platform/scripted_prompts.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // make_synthetic_ledger DIR N [SEED]: writes a synthetic ledger of N loans and its village list
 // into DIR (see synthetic_ledger.h). Refuses a directory that already holds a ledger.
 
-#include "bench/synthetic_ledger.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "bench/synthetic_portfolio.h"
 
-#include "bench/synthetic_ledger.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include <QDateTime>
 #include <map>

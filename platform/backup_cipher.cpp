@@ -16,6 +16,7 @@ const QByteArray& magic()
 constexpr qsizetype kSaltBytes = crypto_pwhash_SALTBYTES;
 constexpr qsizetype kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype kTagBytes = crypto_secretbox_MACBYTES;
+static_assert(sizeof BackupBoxKey::bytes == crypto_secretbox_KEYBYTES);
 
 bool sodiumReady()
 {
@@ -76,25 +77,42 @@ QByteArray encipher(const QByteArray& plain, const QString& key)
     return sealed;
 }
 
-std::optional<QByteArray> decipher(const QByteArray& sealed, const QString& key)
+BackupBoxKey::~BackupBoxKey()
+{
+    sodium_memzero(bytes, sizeof bytes);
+}
+
+std::optional<BackupBoxKey> deriveBackupBoxKey(const QByteArray& sealed, const QString& key)
 {
     const qsizetype headerBytes = magic().size() + kSaltBytes + kNonceBytes;
     if (sealed.size() < headerBytes + kTagBytes || !isEnciphered(sealed) || !sodiumReady())
         return std::nullopt;
-    const unsigned char* salt = bytesOf(sealed, magic().size());
-    const unsigned char* nonce = salt + kSaltBytes;
-
-    unsigned char boxKey[crypto_secretbox_KEYBYTES];
-    if (!deriveKey(key, salt, boxKey))
+    BackupBoxKey boxKey;
+    if (!deriveKey(key, bytesOf(sealed, magic().size()), boxKey.bytes))
         return std::nullopt;
+    return boxKey;
+}
+
+std::optional<QByteArray> decipherWithBoxKey(const QByteArray& sealed, const BackupBoxKey& boxKey)
+{
+    const qsizetype headerBytes = magic().size() + kSaltBytes + kNonceBytes;
+    if (sealed.size() < headerBytes + kTagBytes || !isEnciphered(sealed) || !sodiumReady())
+        return std::nullopt;
+    const unsigned char* nonce = bytesOf(sealed, magic().size() + kSaltBytes);
     const qsizetype boxBytes = sealed.size() - headerBytes;
     QByteArray plain(boxBytes - kTagBytes, Qt::Uninitialized);
-    const bool opened = crypto_secretbox_open_easy(bytesOf(plain), bytesOf(sealed, headerBytes),
-                                                   quint64(boxBytes), nonce, boxKey) == 0;
-    sodium_memzero(boxKey, sizeof boxKey);
-    if (!opened)
+    if (crypto_secretbox_open_easy(bytesOf(plain), bytesOf(sealed, headerBytes), quint64(boxBytes),
+                                   nonce, boxKey.bytes) != 0)
         return std::nullopt;
     return plain;
+}
+
+std::optional<QByteArray> decipher(const QByteArray& sealed, const QString& key)
+{
+    const std::optional<BackupBoxKey> boxKey = deriveBackupBoxKey(sealed, key);
+    if (!boxKey)
+        return std::nullopt;
+    return decipherWithBoxKey(sealed, *boxKey);
 }
 
 bool isEnciphered(const QByteArray& head)

@@ -18,6 +18,28 @@ QByteArray encipher(const QByteArray& plain, const QString& key);
 // nullopt: tampered, wrong key, truncated, or not this format.
 std::optional<QByteArray> decipher(const QByteArray& sealed, const QString& key);
 
+// The box key of one sealed text: what Argon2id makes of the text key and that text's salt. It
+// is the costly half of deciphering (about 0.1 s and 64 MiB); with it in hand a sealed text opens
+// for the cost of the box alone, so a reader that must try many sealed texts under one salt (a
+// fuzz target) derives it once. Wiped when destroyed.
+struct BackupBoxKey
+{
+    BackupBoxKey() = default;
+    BackupBoxKey(const BackupBoxKey&) = default;
+    BackupBoxKey& operator=(const BackupBoxKey&) = default;
+    ~BackupBoxKey();
+
+    unsigned char bytes[32] = {};
+};
+
+// nullopt when the bytes are not a sealed text of this format (too short or without the magic)
+// or libsodium cannot derive. decipher() is this followed by decipherWithBoxKey().
+std::optional<BackupBoxKey> deriveBackupBoxKey(const QByteArray& sealed, const QString& key);
+
+// Opens a sealed text with a box key already derived; the text's own salt is not looked at.
+// nullopt: tampered, sealed under another key or salt, truncated, or not this format.
+std::optional<QByteArray> decipherWithBoxKey(const QByteArray& sealed, const BackupBoxKey& boxKey);
+
 // Whether the bytes start with the magic of a sealed text (a file's first bytes suffice).
 bool isEnciphered(const QByteArray& head);
 

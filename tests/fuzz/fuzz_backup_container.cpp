@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -20,8 +21,17 @@ QString corpusKey()
     return QStringLiteral("4682");
 }
 
-// Key derivation costs about 0.1 s, so each input deciphers at most twice.
-int g_decipherBudget = 0;
+// Deriving a box key costs about 0.1 s, so it is derived once, for the salt of the first sealed
+// text met, and every later sealed text is opened with it: one under another salt fails at the
+// tag as a wrong key does, which reaches the same checks of the container.
+void openSealed(const QByteArray& sealed)
+{
+    static std::optional<BackupBoxKey> boxKey;
+    if (!boxKey)
+        boxKey = deriveBackupBoxKey(sealed, corpusKey());
+    if (boxKey)
+        decipherWithBoxKey(sealed, *boxKey);
+}
 
 void openPart(const QByteArray& part)
 {
@@ -30,10 +40,8 @@ void openPart(const QByteArray& part)
         return;
     if (plain->size() <= kMaxRecompressed && decompress(compress(*plain)) != plain)
         std::abort();
-    if (isEnciphered(*plain) && g_decipherBudget > 0) {
-        --g_decipherBudget;
-        decipher(*plain, corpusKey());
-    }
+    if (isEnciphered(*plain))
+        openSealed(*plain);
 }
 
 } // namespace
@@ -41,12 +49,8 @@ void openPart(const QByteArray& part)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    g_decipherBudget = 2;
-
-    if (isEnciphered(bytes) && g_decipherBudget > 0) {
-        --g_decipherBudget;
-        decipher(bytes, corpusKey());
-    }
+    if (isEnciphered(bytes))
+        openSealed(bytes);
     openPart(bytes);
 
     // The parts between separators, as a reader that splits at every separator sees them.

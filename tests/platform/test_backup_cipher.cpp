@@ -30,6 +30,7 @@ private slots:
     void roundTrip();
     void refusesAndLeavesFileUntouched_data();
     void refusesAndLeavesFileUntouched();
+    void boxKeyDerivedOnceOpensItsSaltOnly();
     void fileRoundTripInPlace();
     void missingFile();
 
@@ -104,6 +105,28 @@ void TestBackupCipher::refusesAndLeavesFileUntouched()
     QVERIFY(!decipherFile(path, key, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(readBytes(path), content);
+}
+
+void TestBackupCipher::boxKeyDerivedOnceOpensItsSaltOnly()
+{
+    const std::optional<BackupBoxKey> boxKey = deriveBackupBoxKey(m_sealed, kKey);
+    QVERIFY(boxKey.has_value());
+    QCOMPARE(decipherWithBoxKey(m_sealed, *boxKey), std::optional<QByteArray>(m_plain));
+    QCOMPARE(decipherWithBoxKey(m_sealed, *boxKey), std::optional<QByteArray>(m_plain));
+
+    // The same plain text and key sealed again carries a fresh salt, so its box key differs.
+    const QByteArray resealed = encipher(m_plain, kKey);
+    QVERIFY(!decipherWithBoxKey(resealed, *boxKey).has_value());
+    QVERIFY(!decipherWithBoxKey(flipped(m_sealed, m_sealed.size() - 1), *boxKey).has_value());
+    QVERIFY(!decipherWithBoxKey(m_sealed.left(m_sealed.size() - 1), *boxKey).has_value());
+    QVERIFY(!decipherWithBoxKey(m_plain, *boxKey).has_value());
+
+    const std::optional<BackupBoxKey> wrongKey =
+        deriveBackupBoxKey(m_sealed, QStringLiteral("8024"));
+    QVERIFY(wrongKey.has_value());
+    QVERIFY(!decipherWithBoxKey(m_sealed, *wrongKey).has_value());
+    QVERIFY(!deriveBackupBoxKey(m_plain, kKey).has_value());
+    QVERIFY(!deriveBackupBoxKey(QByteArray("TLBCIPH1"), kKey).has_value());
 }
 
 void TestBackupCipher::fileRoundTripInPlace()

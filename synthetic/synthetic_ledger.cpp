@@ -1,4 +1,4 @@
-#include "bench/synthetic_ledger.h"
+#include "synthetic/synthetic_ledger.h"
 
 #include "data/data_dir.h"
 #include "data/ledger.h"
