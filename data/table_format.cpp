@@ -1,6 +1,7 @@
 #include "data/table_format.h"
 
 #include "platform/backup_cipher.h"
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -259,8 +260,11 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
                      const QDateTime& created, QString* error)
 {
     const QString temporary = temporaryPath(path);
-    QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (!files::createPrivateFile(temporary)) {
+        *error = QStringLiteral("无法创建数据表 %1").arg(path);
+        return false;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -290,8 +294,11 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
                   const std::function<bool(sqlite3*, QString*)>& fill, QString* error)
 {
     const QString temporary = temporaryPath(target);
-    QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (!files::createPrivateFile(temporary)) {
+        *error = QStringLiteral("无法创建数据表 %1").arg(target);
+        return false;
+    }
     Statement attach;
     if (!attach.prepare(db, "ATTACH DATABASE ?1 AS copy_target KEY ?2")) {
         *error = lastMessage(db);
@@ -321,7 +328,10 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
 
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error)
 {
-    QFile::remove(target);
+    if (!files::createPrivateFile(target)) {
+        *error = QStringLiteral("无法写入 %1").arg(target);
+        return false;
+    }
     Statement attach;
     if (!attach.prepare(db, "ATTACH DATABASE ?1 AS rekeyed KEY ?2")) {
         *error = lastMessage(db);

@@ -1,11 +1,14 @@
 #include "platform/file_ops.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -26,6 +29,21 @@ bool occupied(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
+
+// Group and other access taken away from one entry; a symbolic link is left alone.
+bool restrictToOwner(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 077) == 0)
+        return true;
+    return ::chmod(name.constData(), info.st_mode & 07700) == 0;
+}
+
 } // namespace
 
 bool exists(const QString& path)
@@ -37,7 +55,8 @@ bool copy(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isFile() || occupied(to))
         return false;
-    return QFile::copy(from, to); // Qt copies into a temporary file and renames it into place
+    // Qt copies into a temporary file and renames it into place with the source's permissions.
+    return QFile::copy(from, to) && QFile::setPermissions(to, kPrivateFile);
 }
 
 bool copyOver(const QString& from, const QString& to)
@@ -46,7 +65,7 @@ bool copyOver(const QString& from, const QString& to)
     if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
         return false;
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly) || !makePrivate(target))
         return false;
     constexpr qint64 kChunk = qint64(1) << 20;
     while (!source.atEnd()) {
@@ -86,7 +105,20 @@ bool remove(const QString& path)
 
 bool makeDir(const QString& path)
 {
-    return QDir().mkpath(path);
+    QStringList missing;
+    for (QString folder = QDir(path).absolutePath(); !occupied(folder);) {
+        missing << folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    bool ok = true;
+    for (const QString& folder : std::as_const(missing))
+        ok = QFile::setPermissions(folder, kPrivateFolder) && ok;
+    return ok;
 }
 
 bool removeDir(const QString& path)
@@ -118,7 +150,7 @@ std::optional<QByteArray> readAll(const QString& path)
 bool writeAll(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !makePrivate(file))
         return fail(error, file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
@@ -135,7 +167,7 @@ bool appendAndFlush(const QString& path, const QByteArray& bytes, QString* error
     if (QFileInfo(path).isDir())
         return fail(error, QStringLiteral("是文件夹，不能追加：") + path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !makePrivate(file))
         return fail(error, file.errorString());
     const qint64 before = file.size();
     QString reason;
@@ -155,6 +187,47 @@ qint64 length(const QString& path)
     if (!info.isFile())
         return -1;
     return info.size();
+}
+
+void makeNewFilesPrivate()
+{
+    ::umask(077);
+}
+
+bool makePrivate(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!occupied(path))
+        return false;
+    bool ok = restrictToOwner(path);
+    if (!info.isDir() || info.isSymLink())
+        return ok;
+    // Without FollowSymlinks the walk does not descend into linked folders.
+    QDirIterator entries(path,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ok = restrictToOwner(entries.next()) && ok;
+    return ok;
+}
+
+bool makePrivate(QFileDevice& file)
+{
+    return file.setPermissions(kPrivateFile);
+}
+
+bool createPrivateFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    // O_EXCL: a link planted at the name is not followed.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // The mode given to open() is narrowed by the umask; fchmod() sets it exactly.
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace files

@@ -1,5 +1,7 @@
 #include "platform/grid_file.h"
 
+#include "platform/file_ops.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
@@ -366,7 +368,7 @@ bool write(const QString& path, const GridData& grid, QString* error)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !files::makePrivate(file)) {
         *error = QStringLiteral("无法写入表格文件：%1").arg(file.errorString());
         return false;
     }

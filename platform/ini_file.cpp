@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -222,7 +223,7 @@ bool IniFile::save(QString* error) const
         text += QLatin1String("\r\n");
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !files::makePrivate(file))
         return fail(file.errorString());
     const QByteArray bytes = gbk::encode(text);
     if (file.write(bytes) != bytes.size()) {
