@@ -352,6 +352,30 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
     return ok;
 }
 
+bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
+                     QString* error)
+{
+    const ImageConnection source(image);
+    if (!source.db()) {
+        *error = source.error();
+        return false;
+    }
+    // Only a whole table replaces what lies at target.
+    Statement check;
+    const bool stepped =
+        check.prepare(source.db(), "PRAGMA quick_check") && sqlite3_step(check.get()) == SQLITE_ROW;
+    const QString verdict = stepped ? columnText(check.get(), 0) : lastMessage(source.db());
+    check.finalize();
+    if (verdict != u"ok") {
+        *error = QStringLiteral("不是完好的数据表（%1）").arg(verdict);
+        return false;
+    }
+    const QString temporary = temporaryPath(target);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+    return exportTableFile(source.db(), temporary, password, error) &&
+           replaceFile(temporary, target, error);
+}
+
 bool fileIsEncryptedTable(const QString& path)
 {
     QFile file(path);

@@ -47,6 +47,12 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
 // Writes the whole database of db, keyed with password (empty: none), to the file at target.
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error);
 
+// Writes the table held in image (the bytes of a table file without password) to target keyed
+// with password, replacing target in one step. The image is read from memory, so no unkeyed
+// copy of it reaches the disk; a damaged image changes nothing.
+bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
+                     QString* error);
+
 // Replaces target with source in one step.
 bool replaceFile(const QString& source, const QString& target, QString* error);
 

@@ -66,6 +66,16 @@ QMap<QString, Writer> writers()
           },
           {table},
           {}}},
+        {QStringLiteral("table keyed from a backup's image"),
+         {[=](RecordStore& store, const DataDir& dir) {
+              const QString plain = dir.path(QStringLiteral("plain.qmv"));
+              const bool made = store.create(plain, kFields);
+              const QByteArray image = readBytes(plain);
+              return made && QFile::remove(plain) &&
+                     store.writeTableFromImage(dir.path(table), image, QStringLiteral("1"));
+          },
+          {table},
+          {}}},
         {QStringLiteral("whole file, new"),
          {[](RecordStore&, const DataDir& dir) {
               return files::writeAll(dir.path(QStringLiteral("liushui.txt")), "x");
