@@ -56,7 +56,10 @@ bool copy(const QString& from, const QString& to)
     if (!QFileInfo(from).isFile() || occupied(to))
         return false;
     // Qt copies into a temporary file and renames it into place with the source's permissions.
-    return QFile::copy(from, to) && QFile::setPermissions(to, kPrivateFile);
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, kPrivateFile);
+    return true;
 }
 
 bool copyOver(const QString& from, const QString& to)
@@ -65,8 +68,9 @@ bool copyOver(const QString& from, const QString& to)
     if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
         return false;
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || !makePrivate(target))
+    if (!target.open(QIODevice::WriteOnly))
         return false;
+    makePrivate(target);
     constexpr qint64 kChunk = qint64(1) << 20;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
@@ -115,10 +119,9 @@ bool makeDir(const QString& path)
     }
     if (!QDir().mkpath(path))
         return false;
-    bool ok = true;
     for (const QString& folder : std::as_const(missing))
-        ok = QFile::setPermissions(folder, kPrivateFolder) && ok;
-    return ok;
+        QFile::setPermissions(folder, kPrivateFolder);
+    return true;
 }
 
 bool removeDir(const QString& path)
@@ -150,8 +153,9 @@ std::optional<QByteArray> readAll(const QString& path)
 bool writeAll(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !makePrivate(file))
+    if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
+    makePrivate(file);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -167,8 +171,9 @@ bool appendAndFlush(const QString& path, const QByteArray& bytes, QString* error
     if (QFileInfo(path).isDir())
         return fail(error, QStringLiteral("是文件夹，不能追加：") + path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !makePrivate(file))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return fail(error, file.errorString());
+    makePrivate(file);
     const qint64 before = file.size();
     QString reason;
     if (file.write(bytes) != bytes.size() || !file.flush())
@@ -211,9 +216,9 @@ bool makePrivate(const QString& path)
     return ok;
 }
 
-bool makePrivate(QFileDevice& file)
+void makePrivate(QFileDevice& file)
 {
-    return file.setPermissions(kPrivateFile);
+    file.setPermissions(kPrivateFile);
 }
 
 bool createPrivateFile(const QString& path)
@@ -225,9 +230,9 @@ bool createPrivateFile(const QString& path)
     if (fd < 0)
         return false;
     // The mode given to open() is narrowed by the umask; fchmod() sets it exactly.
-    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::fchmod(fd, 0600);
     ::close(fd);
-    return ok;
+    return true;
 }
 
 } // namespace files

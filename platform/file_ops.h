@@ -57,6 +57,7 @@ qint64 length(const QString& path);
 
 // Borrowers' data is readable by the program's user alone: every folder the program makes in its
 // data directory is 0700 and every file 0600, whatever the umask the program was started with.
+// On a file system without permissions (a removable drive) the writes above succeed all the same.
 
 // From now on, files and folders this process creates get no access for group and others
 // (umask 077).
@@ -69,10 +70,11 @@ void makeNewFilesPrivate();
 bool makePrivate(const QString& path);
 
 // Gives an open file, or the temporary file of an open QSaveFile, the permissions 0600.
-bool makePrivate(QFileDevice& file);
+void makePrivate(QFileDevice& file);
 
 // Replaces any file at path by an empty one that only the user may read and write, for a writer
-// that fills it afterwards (the database engine creates files 0644 less the umask).
+// that fills it afterwards (the database engine creates files 0644 less the umask). False only
+// when the file cannot be created.
 bool createPrivateFile(const QString& path);
 
 } // namespace files

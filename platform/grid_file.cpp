@@ -368,10 +368,11 @@ bool write(const QString& path, const GridData& grid, QString* error)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !files::makePrivate(file)) {
+    if (!file.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("无法写入表格文件：%1").arg(file.errorString());
         return false;
     }
+    files::makePrivate(file);
     const QByteArray bytes = encode(grid);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         *error = QStringLiteral("无法写入表格文件：%1").arg(file.errorString());

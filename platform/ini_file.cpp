@@ -223,8 +223,9 @@ bool IniFile::save(QString* error) const
         text += QLatin1String("\r\n");
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || !files::makePrivate(file))
+    if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    files::makePrivate(file);
     const QByteArray bytes = gbk::encode(text);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
