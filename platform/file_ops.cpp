@@ -201,14 +201,15 @@ void makeNewFilesPrivate()
 
 bool makePrivate(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!occupied(path))
+    // The path named may be a link to the real folder; links found below it are not followed.
+    const QString root = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty())
         return false;
-    bool ok = restrictToOwner(path);
-    if (!info.isDir() || info.isSymLink())
+    bool ok = restrictToOwner(root);
+    if (!QFileInfo(root).isDir())
         return ok;
     // Without FollowSymlinks the walk does not descend into linked folders.
-    QDirIterator entries(path,
+    QDirIterator entries(root,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext())

@@ -65,8 +65,9 @@ void makeNewFilesPrivate();
 
 // Takes group and other access away from path and, for a folder, from everything below it, so a
 // data directory left open by an earlier version or a copy becomes private (0700 folders, 0600
-// files; nothing gains access). Symbolic links are neither followed nor changed. False when some
-// entry could not be changed (a file system without permissions, another owner).
+// files; nothing gains access). A link named by path is followed; links below it are neither
+// followed nor changed. False when some entry could not be changed (a file system without
+// permissions, another owner).
 bool makePrivate(const QString& path);
 
 // Gives an open file, or the temporary file of an open QSaveFile, the permissions 0600.
