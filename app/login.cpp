@@ -47,9 +47,15 @@ bool openLedgerAtLogin(RecordStore& store, const DataDir& dir, QString* error)
 {
     const QString path = dir.path(filenames::Ledger);
     store.close(ledger::kAlias);
-    if (!RecordStore::isEncrypted(path) && inBackupCipherForm(path) &&
-        !decipherFile(path, tablekeys::backupKey(), error))
-        return false;
+    // A backup's ledger is keyed straight from memory: the file goes from the backup form to the
+    // keyed table in one rename, so a kill never leaves the borrowers' data unenciphered on disk.
+    if (!RecordStore::isEncrypted(path) && inBackupCipherForm(path)) {
+        const std::optional<QByteArray> plain = readDeciphered(path, tablekeys::backupKey(), error);
+        if (!plain)
+            return false;
+        if (!store.writeTableFromImage(path, *plain, tablekeys::ledgerPassword()))
+            return fail(error, store.lastError());
+    }
     const bool opened =
         RecordStore::isEncrypted(path)
             ? store.open(path, ledger::kAlias, tablekeys::ledgerPassword())

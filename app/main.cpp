@@ -5,6 +5,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/ui/qt_prompts.h"
 #include "synthetic/synthetic_ledger.h"
 
@@ -30,6 +31,8 @@ QString demoDataDir()
 
 int main(int argc, char** argv)
 {
+    // Every file and folder the program makes holds borrowers' data or leads to it.
+    files::makeNewFilesPrivate();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taliborn"));
     QApplication::setFont(programFont());

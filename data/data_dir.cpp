@@ -1,5 +1,7 @@
 #include "data/data_dir.h"
 
+#include "platform/file_ops.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +24,14 @@ bool isWritableDir(const QString& directory)
 
 namespace {
 
+// The data directory holds borrowers' data: whatever an earlier version or a copy left readable
+// to others is closed at every start. A file system without permissions (a removable drive)
+// refuses, which changes nothing there.
+void usePrivately(const QString& directory)
+{
+    files::makePrivate(directory);
+}
+
 // Makes the directory usable: creates it when missing and checks that it can be written.
 bool prepare(const QString& directory, QString& chosen, QString& error)
 {
@@ -41,6 +51,7 @@ bool prepare(const QString& directory, QString& chosen, QString& error)
         return false;
     }
     chosen = absolute;
+    usePrivately(chosen);
     return true;
 }
 
@@ -67,6 +78,7 @@ bool chooseDataDir(const DataDirSources& sources, QString& chosen, QString& erro
     if (!sources.executableDir.isEmpty() && holdsTables(sources.executableDir) &&
         isWritableDir(sources.executableDir)) {
         chosen = QDir(sources.executableDir).absolutePath();
+        usePrivately(chosen);
         return true;
     }
     if (sources.appDataDir.isEmpty()) {

@@ -57,8 +57,8 @@ struct DataDirSources
 // program's own folder when it is writable and already holds a ledger or settings table (a
 // portable install); otherwise the application data folder. An explicit choice (option or
 // environment) is used or fails; it never falls through to the next source.
-// Creates the chosen directory when missing. False with an error text when it cannot be created
-// or is not writable.
+// Creates the chosen directory when missing, and takes group and other access away from it and
+// everything in it. False with an error text when it cannot be created or is not writable.
 bool chooseDataDir(const DataDirSources& sources, QString& chosen, QString& error);
 
 // The sources of the running program: the option from arguments ("--data-dir DIR" or

@@ -1007,6 +1007,17 @@ bool RecordStore::setPassword(const QString& password)
     return true;
 }
 
+bool RecordStore::writeTableFromImage(const QString& path, const QByteArray& plainImage,
+                                      const QString& password)
+{
+    for (const auto& table : m_tables) {
+        if (QFileInfo(table->path) == QFileInfo(path))
+            return fail(QStringLiteral("数据表 %1 正在使用，不能覆盖").arg(path));
+    }
+    QString error;
+    return writeKeyedImage(plainImage, path, password, &error) || fail(error);
+}
+
 bool RecordStore::isEncrypted(const QString& path)
 {
     return fileIsEncryptedTable(path);

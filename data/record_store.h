@@ -168,6 +168,12 @@ public:
                    const std::optional<QString>& targetPassword = std::nullopt);
 
     bool setPassword(const QString& password); // empty removes the password
+    // Writes the table held in plainImage (the bytes of a table file without password, such as a
+    // backup's deciphered ledger) to path keyed with password, replacing the file there in one
+    // step: a kill leaves the old file or the keyed table, and the unkeyed bytes never reach the
+    // disk. A damaged image or an open table at path changes nothing.
+    bool writeTableFromImage(const QString& path, const QByteArray& plainImage,
+                             const QString& password);
     static bool isEncrypted(const QString& path);
     QDateTime creationTime() const;
     bool renameField(int field, const QString& newName);

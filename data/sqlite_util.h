@@ -47,6 +47,27 @@ bool bindText(sqlite3_stmt* stmt, int index, const QString& text);
 // key fits and the file is whole enough to use. Returns null with a reason on failure.
 sqlite3* openConnection(const QString& path, const QString& password, QString* error);
 
+// A connection to a table held in memory as the bytes of a table file without password (a
+// backup's deciphered ledger): the bytes are read in place and never reach the disk. Files the
+// connection attaches are ordinary files. The image must outlive the connection.
+class ImageConnection
+{
+public:
+    explicit ImageConnection(const QByteArray& image);
+    ~ImageConnection();
+    ImageConnection(const ImageConnection&) = delete;
+    ImageConnection& operator=(const ImageConnection&) = delete;
+
+    // Null when the connection could not be made; error() says why.
+    sqlite3* db() const { return m_db; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_name;
+    sqlite3* m_db = nullptr;
+    QString m_error;
+};
+
 // Number of records: positions run 1…count without gaps.
 bool readCount(sqlite3* db, int* count, QString* error);
 

@@ -1,6 +1,7 @@
 #include "data/table_format.h"
 
 #include "platform/backup_cipher.h"
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -259,8 +260,11 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
                      const QDateTime& created, QString* error)
 {
     const QString temporary = temporaryPath(path);
-    QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (!files::createPrivateFile(temporary)) {
+        *error = QStringLiteral("无法创建数据表 %1").arg(path);
+        return false;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -290,8 +294,11 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
                   const std::function<bool(sqlite3*, QString*)>& fill, QString* error)
 {
     const QString temporary = temporaryPath(target);
-    QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
+    if (!files::createPrivateFile(temporary)) {
+        *error = QStringLiteral("无法创建数据表 %1").arg(target);
+        return false;
+    }
     Statement attach;
     if (!attach.prepare(db, "ATTACH DATABASE ?1 AS copy_target KEY ?2")) {
         *error = lastMessage(db);
@@ -321,8 +328,11 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
 
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error)
 {
-    QFile::remove(target);
     QFile::remove(target + QStringLiteral("-journal"));
+    if (!files::createPrivateFile(target)) {
+        *error = QStringLiteral("无法写入 %1").arg(target);
+        return false;
+    }
     Statement attach;
     if (!attach.prepare(db, "ATTACH DATABASE ?1 AS rekeyed KEY ?2")) {
         *error = lastMessage(db);
@@ -341,6 +351,30 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
     if (!ok)
         QFile::remove(target);
     return ok;
+}
+
+bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
+                     QString* error)
+{
+    const ImageConnection source(image);
+    if (!source.db()) {
+        *error = source.error();
+        return false;
+    }
+    // Only a whole table replaces what lies at target.
+    Statement check;
+    const bool stepped =
+        check.prepare(source.db(), "PRAGMA quick_check") && sqlite3_step(check.get()) == SQLITE_ROW;
+    const QString verdict = stepped ? columnText(check.get(), 0) : lastMessage(source.db());
+    check.finalize();
+    if (verdict != u"ok") {
+        *error = QStringLiteral("不是完好的数据表（%1）").arg(verdict);
+        return false;
+    }
+    const QString temporary = temporaryPath(target);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+    return exportTableFile(source.db(), temporary, password, error) &&
+           replaceFile(temporary, target, error);
 }
 
 bool fileIsEncryptedTable(const QString& path)

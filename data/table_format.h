@@ -51,6 +51,12 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
 // The name a new table file is written under before it is renamed to target.
 QString temporaryPath(const QString& target);
 
+// Writes the table held in image (the bytes of a table file without password) to target keyed
+// with password, replacing target in one step. The image is read from memory, so no unkeyed
+// copy of it reaches the disk; a damaged image changes nothing.
+bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
+                     QString* error);
+
 // Replaces target with source in one step.
 bool replaceFile(const QString& source, const QString& target, QString* error);
 

@@ -133,13 +133,23 @@ bool encipherFile(const QString& path, const QString& key, QString* error)
 
 bool decipherFile(const QString& path, const QString& key, QString* error)
 {
+    const std::optional<QByteArray> plain = readDeciphered(path, key, error);
+    return plain && files::writeAll(path, *plain, error);
+}
+
+std::optional<QByteArray> readDeciphered(const QString& path, const QString& key, QString* error)
+{
     const std::optional<QByteArray> sealed = files::readAll(path);
-    if (!sealed)
-        return fail(error, QStringLiteral("无法读取文件：") + path);
-    if (!isEnciphered(*sealed))
-        return fail(error, QStringLiteral("文件不是加密备份：") + path);
-    const std::optional<QByteArray> plain = decipher(*sealed, key);
+    if (!sealed) {
+        fail(error, QStringLiteral("无法读取文件：") + path);
+        return std::nullopt;
+    }
+    if (!isEnciphered(*sealed)) {
+        fail(error, QStringLiteral("文件不是加密备份：") + path);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> plain = decipher(*sealed, key);
     if (!plain)
-        return fail(error, QStringLiteral("解密失败（密钥不符或文件已损坏）：") + path);
-    return files::writeAll(path, *plain, error);
+        fail(error, QStringLiteral("解密失败（密钥不符或文件已损坏）：") + path);
+    return plain;
 }

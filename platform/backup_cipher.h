@@ -47,3 +47,8 @@ bool isEnciphered(const QByteArray& head);
 // exactly as it was and error, when given, says why.
 bool encipherFile(const QString& path, const QString& key, QString* error = nullptr);
 bool decipherFile(const QString& path, const QString& key, QString* error = nullptr);
+
+// The opened form of a sealed file, kept in memory; nullopt with the reason in error when the
+// file cannot be read or opened.
+std::optional<QByteArray> readDeciphered(const QString& path, const QString& key,
+                                         QString* error = nullptr);

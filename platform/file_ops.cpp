@@ -1,11 +1,14 @@
 #include "platform/file_ops.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -26,6 +29,21 @@ bool occupied(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
+
+// Group and other access taken away from one entry; a symbolic link is left alone.
+bool restrictToOwner(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 077) == 0)
+        return true;
+    return ::chmod(name.constData(), info.st_mode & 07700) == 0;
+}
+
 } // namespace
 
 bool exists(const QString& path)
@@ -37,7 +55,11 @@ bool copy(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isFile() || occupied(to))
         return false;
-    return QFile::copy(from, to); // Qt copies into a temporary file and renames it into place
+    // Qt copies into a temporary file and renames it into place with the source's permissions.
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, kPrivateFile);
+    return true;
 }
 
 bool copyOver(const QString& from, const QString& to)
@@ -48,6 +70,7 @@ bool copyOver(const QString& from, const QString& to)
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return false;
+    makePrivate(target);
     constexpr qint64 kChunk = qint64(1) << 20;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
@@ -86,7 +109,19 @@ bool remove(const QString& path)
 
 bool makeDir(const QString& path)
 {
-    return QDir().mkpath(path);
+    QStringList missing;
+    for (QString folder = QDir(path).absolutePath(); !occupied(folder);) {
+        missing << folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString& folder : std::as_const(missing))
+        QFile::setPermissions(folder, kPrivateFolder);
+    return true;
 }
 
 bool removeDir(const QString& path)
@@ -120,6 +155,7 @@ bool writeAll(const QString& path, const QByteArray& bytes, QString* error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
+    makePrivate(file);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -137,6 +173,7 @@ bool appendAndFlush(const QString& path, const QByteArray& bytes, QString* error
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return fail(error, file.errorString());
+    makePrivate(file);
     const qint64 before = file.size();
     QString reason;
     if (file.write(bytes) != bytes.size() || !file.flush())
@@ -155,6 +192,48 @@ qint64 length(const QString& path)
     if (!info.isFile())
         return -1;
     return info.size();
+}
+
+void makeNewFilesPrivate()
+{
+    ::umask(077);
+}
+
+bool makePrivate(const QString& path)
+{
+    // The path named may be a link to the real folder; links found below it are not followed.
+    const QString root = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    bool ok = restrictToOwner(root);
+    if (!QFileInfo(root).isDir())
+        return ok;
+    // Without FollowSymlinks the walk does not descend into linked folders.
+    QDirIterator entries(root,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ok = restrictToOwner(entries.next()) && ok;
+    return ok;
+}
+
+void makePrivate(QFileDevice& file)
+{
+    file.setPermissions(kPrivateFile);
+}
+
+bool createPrivateFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    // O_EXCL: a link planted at the name is not followed.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // The mode given to open() is narrowed by the umask; fchmod() sets it exactly.
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
 }
 
 } // namespace files

@@ -1,5 +1,7 @@
 #include "platform/grid_file.h"
 
+#include "platform/file_ops.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
@@ -370,6 +372,7 @@ bool write(const QString& path, const GridData& grid, QString* error)
         *error = QStringLiteral("无法写入表格文件：%1").arg(file.errorString());
         return false;
     }
+    files::makePrivate(file);
     const QByteArray bytes = encode(grid);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         *error = QStringLiteral("无法写入表格文件：%1").arg(file.errorString());

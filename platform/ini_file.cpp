@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_ops.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -224,6 +225,7 @@ bool IniFile::save(QString* error) const
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    files::makePrivate(file);
     const QByteArray bytes = gbk::encode(text);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -7,6 +7,7 @@
 #include "data/session.h"
 #include "data/settings_table.h"
 #include "data/snapshot_folders.h"
+#include "data/sqlite_util.h"
 #include "data/table_keys.h"
 #include "platform/backup_cipher.h"
 #include "platform/clock.h"
@@ -105,6 +106,14 @@ QString shown(const QString& title, const QString& text)
     return title + QLatin1Char('|') + text;
 }
 
+// Made once from "农信社2012" and kept as literals: the key derivation's settings and the encoding
+// of the password are part of every ledger and settings table already written, so a change to
+// either must fail here rather than lock officers out.
+const QString kFixedPassword = QStringLiteral("农信社2012");
+const QByteArray kFixedHash = "$argon2id$v=19$m=65536,t=2,p=1$8TxNkGsXXbJU+EQ7UEkm5w$"
+                              "yXPYHbdc3oJzmRX4JbcyeRdmk1gkvWRVumDglq0f2Tk";
+const QString kFixedCheckText = QStringLiteral("tk1$HF3xNOyVAVU_7x5dTQYODA$3sSb_m-kEcBf");
+
 const QString kWrongPassword = shown(QStringLiteral("警告："), QStringLiteral("密码不对"));
 const QString kHeaderRefused = shown(QStringLiteral("警告"), QStringLiteral("密码有误"));
 const QString kGuardRefused =
@@ -128,6 +137,7 @@ private slots:
     void passwordChangeRefused_data();
     void passwordChangeRefused();
     void passwordChangeNeedsReadableLedger();
+    void passwordChangeRestoresCheckTextWhenSettingsRefuse();
     void settingsGuard_data();
     void settingsGuard();
     void headerCheck_data();
@@ -179,6 +189,10 @@ void TestLogin::headerCheckForms_data()
     damaged.back() = derived.endsWith(QLatin1Char('A')) ? QLatin1Char('B') : QLatin1Char('A');
     QTest::newRow("derived, tag damaged") << damaged << QStringLiteral("Abc密码12") << false;
     QTest::newRow("derived, cut short") << derived.left(30) << QStringLiteral("Abc密码12") << false;
+    QTest::newRow("derived by an earlier build, own password")
+        << kFixedCheckText << kFixedPassword << true;
+    QTest::newRow("derived by an earlier build, other password")
+        << kFixedCheckText << QStringLiteral("农信社2013") << false;
     QTest::newRow("empty passes anything") << QString() << QStringLiteral("whatever") << true;
     QTest::newRow("old plain, contained ignoring case")
         << QStringLiteral("ABcd") << QStringLiteral("xabCDefgh") << true;
@@ -220,6 +234,9 @@ void TestLogin::loginPassword_data()
     const QByteArray hashed = hashPassword(QStringLiteral("abc12345"));
     QTest::newRow("hash, right") << hashed << QStringLiteral("abc12345") << true;
     QTest::newRow("hash, wrong") << hashed << QStringLiteral("abc1234") << false;
+    QTest::newRow("hash made by an earlier build, right") << kFixedHash << kFixedPassword << true;
+    QTest::newRow("hash made by an earlier build, wrong")
+        << kFixedHash << QStringLiteral("农信社2013") << false;
     QTest::newRow("no password yet, something typed")
         << QByteArray() << QStringLiteral("1") << false;
     QTest::newRow("old clear text, right") << QByteArray("abc") << QStringLiteral("abc") << true;
@@ -324,6 +341,40 @@ void TestLogin::passwordChangeNeedsReadableLedger()
     QVERIFY(env.prompts.shown().first().text.startsWith(QStringLiteral("密码未能更换：")));
     QCOMPARE(env.storedPassword(), QByteArray("old"));
     QCOMPARE(readBytes(env.path(filenames::Ledger)), damaged);
+}
+
+// The settings table refuses the new password after the ledger's check text was already
+// rewritten: the old check text must come back, or every later login would end with "密码有误".
+void TestLogin::passwordChangeRestoresCheckTextWhenSettingsRefuse()
+{
+    Env env;
+    QVERIFY(env.makeSettings(hashPassword(QStringLiteral("old")), kLastWeek));
+    const QString oldCheck = headerCheckText(QStringLiteral("old"));
+    QVERIFY(env.makeLedger(oldCheck, kYesterday));
+    // As a full disk would: the engine refuses every change to the settings record.
+    QString error;
+    sqlite3* db = sqlite_util::openConnection(env.path(filenames::Settings), QString(), &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(sqlite_util::exec(db,
+                              "CREATE TRIGGER refuse BEFORE UPDATE ON tb_records "
+                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
+                              &error));
+    sqlite3_close_v2(db);
+
+    QCOMPARE(env.confirm(LoginMode::ChangePassword,
+                         {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")}),
+             LoginOutcome::Stay);
+    QCOMPARE(env.prompts.shown().size(), 1);
+    QCOMPARE(env.prompts.shown().first().title, QStringLiteral("错误："));
+    QVERIFY(env.prompts.shown().first().text.startsWith(QStringLiteral("密码未能更换：")));
+    env.takeShown();
+    QCOMPARE(env.headerCheck(), oldCheck);
+    QVERIFY(verifyPassword(env.storedPassword(), QStringLiteral("old")));
+
+    QCOMPARE(env.logIn(QStringLiteral("old")), LoginOutcome::OpenMainWindow);
+    QCOMPARE(env.takeShown(), QStringList());
+    QCOMPARE(env.logIn(QStringLiteral("new")), LoginOutcome::Stay);
+    QCOMPARE(env.takeShown(), QStringList{kWrongPassword});
 }
 
 void TestLogin::settingsGuard_data()

@@ -2,14 +2,16 @@
 // open, pass the engine's own check and be whole: each transaction is there entirely or not at
 // all, and every step the writer reported done is there.
 #include "data/record_store.h"
+#include "platform/backup_cipher.h"
 #include "tests/support/killed_writer.h"
+#include "tests/support/test_files.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +92,29 @@ QVector<FieldDef> fields()
     }
 }
 
+// What the engine's own check says of a keyed table: "ok" when it is whole.
+QString integrityCheck(const QString& path, const QString& password)
+{
+    RecordStore store;
+    return store.open(path, QStringLiteral("t"), password, Access::ReadOnly)
+               ? store.integrityReport()
+               : store.lastError();
+}
+
+// Keys a backup's deciphered table into place, then waits to be killed.
+[[noreturn]] void keyImage(const QString& path, const QByteArray& image, int progress)
+{
+    RecordStore store;
+    if (write(progress, "s", 1) != 1)
+        _exit(3);
+    if (!store.writeTableFromImage(path, image, kOld))
+        _exit(2);
+    if (write(progress, "d", 1) != 1)
+        _exit(3);
+    for (;;)
+        pause();
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject
@@ -149,6 +174,91 @@ private slots:
                 QCOMPARE(copy.integrityReport(), QStringLiteral("ok"));
             }
         }
+    }
+
+    // A ledger found in the backup cipher's form is keyed from memory and renamed into place:
+    // killed anywhere in that step, the file is still the backup or already the keyed ledger,
+    // whole, and no file in the folder ever holds the borrowers' data unenciphered.
+    void killedKeyingOfBackupNeverLeavesPlainData()
+    {
+        QTemporaryDir scratch;
+        const QString plainPath = scratch.filePath(QStringLiteral("plain.qmv"));
+        const QString marker = QStringLiteral("柳树村王秘密");
+        const int loans = 1000;
+        {
+            RecordStore store;
+            QVERIFY(store.create(plainPath, fields()));
+            QVERIFY(store.open(plainPath, QStringLiteral("t")));
+            Transaction tx(store);
+            QVERIFY(store.addRecord({loans + 1}));
+            for (int k = 1; k <= loans; ++k)
+                QVERIFY(store.addRecord({0, double(k), -double(k), marker,
+                                         marker + QStringLiteral("行\r\n").repeated(k % 5)}));
+            QVERIFY(tx.commit());
+        }
+        const QByteArray image = readBytes(plainPath);
+        QVERIFY(image.contains(marker.toUtf8()));
+        const QString backupKey = QStringLiteral("4321");
+        const QByteArray sealed = encipher(image, backupKey);
+        QVERIFY(!sealed.isEmpty());
+
+        // How long the step takes here, so the kills spread over all of it.
+        const QString timedPath = scratch.filePath(QStringLiteral("timed.qmv"));
+        writeBytes(timedPath, sealed);
+        const std::optional<QByteArray> deciphered = readDeciphered(timedPath, backupKey);
+        QVERIFY(deciphered);
+        QCOMPARE(*deciphered, image);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            RecordStore store;
+            QVERIFY2(store.writeTableFromImage(timedPath, *deciphered, kOld),
+                     qPrintable(store.lastError()));
+        }
+        const qint64 stepMicroseconds = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        QCOMPARE(integrityCheck(timedPath, kOld), QStringLiteral("ok"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lnbk.qmv"));
+        QRandomGenerator random(20120305);
+        int leftBackup = 0;
+        int leftKeyed = 0;
+        const int rounds = 12;
+        for (int round = 0; round <= rounds; ++round) {
+            writeBytes(path, sealed);
+            KilledWriter writer([&](int progress) { keyImage(path, image, progress); });
+            QVERIFY(writer.started());
+            QVERIFY(writer.awaitReports(1));
+            // The last round lets the step finish before the kill.
+            if (round == rounds)
+                QVERIFY(writer.awaitReports(1));
+            else
+                usleep(useconds_t(random.bounded(quint32(stepMicroseconds * 3 / 2))));
+            QVERIFY2(writer.kill() >= 0, "the child stopped by itself");
+
+            for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files)) {
+                const QByteArray bytes = readBytes(file.filePath());
+                QVERIFY2(!bytes.startsWith(QByteArray("SQLite format 3")) &&
+                             !bytes.contains(marker.toUtf8()),
+                         qPrintable(file.fileName()));
+            }
+            if (readBytes(path) == sealed) {
+                QVERIFY(round < rounds);
+                ++leftBackup;
+                continue;
+            }
+            ++leftKeyed;
+            QVERIFY(RecordStore::isEncrypted(path));
+            QCOMPARE(integrityCheck(path, kOld), QStringLiteral("ok"));
+            RecordStore store;
+            QVERIFY2(store.open(path, QStringLiteral("t"), kOld), qPrintable(store.lastError()));
+            QCOMPARE(store.recordCount(), loans + 1);
+            QVERIFY(store.goTo(loans + 1));
+            QCOMPARE(store.number(2), double(loans));
+            QCOMPARE(store.text(4), marker);
+        }
+        qInfo("step %lld us; kills left the backup %d times, the keyed ledger %d times",
+              stepMicroseconds, leftBackup, leftKeyed);
     }
 };
 
