@@ -12,6 +12,10 @@ namespace files {
 // A file or a folder.
 bool exists(const QString& path);
 
+// The name with extension (".xls") appended, unless it already ends in it in any case:
+// "a" and "a.xls" both give "a.xls", "A.XLS" stays as it is.
+QString withExtension(const QString& name, const QString& extension);
+
 // Copies a file; fails when the target already exists. The target appears whole or not at all.
 bool copy(const QString& from, const QString& to);
 // Copies a file over the target, atomically replacing it when it exists; on failure the old
