@@ -24,8 +24,9 @@ struct Caption
 
 // Room for the longest date text, "2012年12月31日"; the grid's default width cuts it.
 constexpr int kDateWidth = 270;
-// Room for a whole ten-digit account number.
-constexpr int kAccountWidth = 220;
+// Room for a whole account number: ten digits as the loan form makes them, twelve when the
+// six-digit subject code stands above the last six digits.
+constexpr int kAccountWidth = 270;
 
 // Columns 1 to 20 of the standard list.
 const std::array<Caption, 20>& standardCaptions()

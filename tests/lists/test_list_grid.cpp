@@ -122,7 +122,7 @@ void TestListGrid::standardListHasCaptionsTotalsAndAlignment()
                                     QStringLiteral("抵债资产"),
                                     QStringLiteral(" 地  址  电  话"),
                                     QStringLiteral("是否按揭")}));
-    QCOMPARE(source.columnWidth(1), 220); // a whole ten-digit account number fits
+    QCOMPARE(source.columnWidth(1), 270); // a whole account number fits
     for (int column = 4; column <= 7; ++column)
         QCOMPARE(source.columnWidth(column), 270); // a whole date fits
     QCOMPARE(source.columnWidth(19), 400);
@@ -283,7 +283,7 @@ void TestListGrid::customColumnsShowWholeAccountsAndDates()
     f.session.FormMode = listgrid::kCustomColumns;
     GridSource source;
     QVERIFY(listgrid::build(f.session, source));
-    QCOMPARE(source.columnWidth(1), 220);
+    QCOMPARE(source.columnWidth(1), 270);
     for (int column : dateColumns)
         QVERIFY2(source.columnWidth(column) == 270, qPrintable(source.cellText(1, column)));
 }

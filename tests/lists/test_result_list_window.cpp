@@ -24,13 +24,13 @@ struct ListedLedger
     ListedLedger()
     {
         host.setLargeTextVisible = [this](bool visible) { largeText.append(visible); };
-        ok =
-            ledger::openOrCreate(f.store, f.session.dataDir().root()) &&
-            addLoans(f.store, {{QStringLiteral("张三"), QStringLiteral("东村"), 3201234567, {}, {}},
-                               {QStringLiteral("李四"), QStringLiteral("西村"), 102, {}, {}}}) &&
-            listtable::copyToListTable(f.session, listtable::hasName,
-                                       listtable::standardFields()) &&
-            listtable::prepareListTable(f.session);
+        ok = ledger::openOrCreate(f.store, f.session.dataDir().root()) &&
+             addLoans(f.store,
+                      {{QStringLiteral("张三"), QStringLiteral("东村"), 320123000045, {}, {}},
+                       {QStringLiteral("李四"), QStringLiteral("西村"), 102, {}, {}}}) &&
+             listtable::copyToListTable(f.session, listtable::hasName,
+                                        listtable::standardFields()) &&
+             listtable::prepareListTable(f.session);
     }
     bool relist()
     {
@@ -77,11 +77,12 @@ void TestResultListWindow::showsTheListWithTheSearchButtonDisabled()
     // The list stays keyed while it is shown.
     QVERIFY(RecordStore::isEncrypted(listtable::path(l.f.session)));
 
-    // The whole ten-digit account number fits its column.
+    // A whole twelve-digit account number (a six-digit subject code and six more) fits its
+    // column.
     window.show();
     QTableView* view = window.grid()->tableView();
     const QModelIndex account = view->model()->index(1, 0);
-    QCOMPARE(account.data().toString(), QStringLiteral("3201234567"));
+    QCOMPARE(account.data().toString(), QStringLiteral("320123000045"));
     QVERIFY2(view->sizeHintForIndex(account).width() <= window.grid()->columnPixelWidth(1),
              qPrintable(QString::number(view->sizeHintForIndex(account).width())));
 }
@@ -161,7 +162,7 @@ void TestResultListWindow::exportStartsInTheDataDirectory()
     QCOMPARE(l.f.prompts.shown().at(0).detail,
              QDir::toNativeSeparators(l.f.path(QStringLiteral("电子表格1"))));
     QCOMPARE(l.f.prompts.shownTexts().last(), QStringLiteral("已转换"));
-    QVERIFY(readBytes(l.f.path(QStringLiteral("清单.xls"))).contains("3201234567"));
+    QVERIFY(readBytes(l.f.path(QStringLiteral("清单.xls"))).contains("320123000045"));
 }
 
 void TestResultListWindow::failedSaveIsReportedAndStillCloses()
