@@ -1,6 +1,5 @@
 #include "lists/list_grid.h"
 
-#include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_feed.h"
@@ -25,12 +24,15 @@ struct Caption
 
 // Room for the longest date text, "2012年12月31日"; the grid's default width cuts it.
 constexpr int kDateWidth = 270;
+// Room for a whole account number: ten digits as the loan form makes them, twelve when the
+// six-digit subject code stands above the last six digits.
+constexpr int kAccountWidth = 270;
 
 // Columns 1 to 20 of the standard list.
 const std::array<Caption, 20>& standardCaptions()
 {
     static const std::array<Caption, 20> captions = {{
-        {QStringLiteral("科目"), 120},
+        {QStringLiteral("科目"), kAccountWidth},
         {QStringLiteral("客户名称"), 200},
         {QStringLiteral("贷 款 金 额"), 240},
         {QStringLiteral("借  款  日  期"), kDateWidth},
@@ -59,10 +61,10 @@ const QHash<QString, Caption>& customCaptions()
 {
     static const QHash<QString, Caption> captions = {
         {QStringLiteral("四级分类"), {QStringLiteral("四级分类"), 180}},
-        {QStringLiteral("借款日期"), {QStringLiteral("借  款  日  期"), 0}},
-        {QStringLiteral("到期日期"), {QStringLiteral("到  期  日  期"), 0}},
-        {QStringLiteral("时效日期"), {QStringLiteral("时  效  日  期"), 0}},
-        {QStringLiteral("利息结止"), {QStringLiteral("息  止  日  期"), 0}},
+        {QStringLiteral("借款日期"), {QStringLiteral("借  款  日  期"), kDateWidth}},
+        {QStringLiteral("到期日期"), {QStringLiteral("到  期  日  期"), kDateWidth}},
+        {QStringLiteral("时效日期"), {QStringLiteral("时  效  日  期"), kDateWidth}},
+        {QStringLiteral("利息结止"), {QStringLiteral("息  止  日  期"), kDateWidth}},
         {QStringLiteral("五级分类"), {QStringLiteral("五级分类"), 180}},
         {QStringLiteral("贷款方式"), {QStringLiteral("贷款方式"), 180}},
         {QStringLiteral("地址电话"), {QStringLiteral("地  址  电  话"), 0}},
@@ -74,9 +76,9 @@ const QHash<QString, Caption>& customCaptions()
         {QStringLiteral("贷款种类"), {QStringLiteral("贷  款  种  类"), 0}},
         {QStringLiteral("客户性质"), {QStringLiteral("客  户  性  质"), 0}},
         {QStringLiteral("抵债资产"), {QStringLiteral("抵  债  资  产"), 0}},
-        {QStringLiteral("保"), {QStringLiteral("担  保  时  效"), 0}},
-        {QStringLiteral("展期"), {QStringLiteral("展  期  日  期"), 0}},
-        {QStringLiteral("约"), {QStringLiteral("约  定  日  期"), 0}},
+        {QStringLiteral("保"), {QStringLiteral("担  保  时  效"), kDateWidth}},
+        {QStringLiteral("展期"), {QStringLiteral("展  期  日  期"), kDateWidth}},
+        {QStringLiteral("约"), {QStringLiteral("约  定  日  期"), kDateWidth}},
         {QStringLiteral("笔记"), {QStringLiteral("备  忘  笔  记"), 0}},
         {QStringLiteral("按揭"), {QStringLiteral("是 否 按 揭"), 0}},
         {QStringLiteral("第几期"), {QStringLiteral("按揭还至日期"), 0}},
@@ -132,7 +134,7 @@ void setStandardCaptions(Session& session, GridSource& source)
 
 void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
 {
-    setCaption(source, 1, {QStringLiteral("科 目"), 120});
+    setCaption(source, 1, {QStringLiteral("科 目"), kAccountWidth});
     setCaption(source, 2, {QStringLiteral("客户名称"), 180});
     setCaption(source, 3, {QStringLiteral("借 款 金 额"), 0});
     const auto& captions = customCaptions();
@@ -156,32 +158,15 @@ double columnTotal(const GridSource& source, int column)
 
 } // namespace
 
-bool unlockListTable(Session& session, QString* error)
-{
-    const QString file = listtable::path(session);
-    if (!RecordStore::isEncrypted(file))
-        return true;
-    RecordStore& store = session.store();
-    bool ok = store.openReplacingCurrent(file, listtable::kAlias, tablekeys::ledgerPassword()) &&
-              store.setPassword(QString());
-    if (!ok && error)
-        *error = store.lastError();
-    if (!ledger::open(store, session.dataDir().root())) {
-        if (ok && error)
-            *error = store.lastError();
-        ok = false;
-    }
-    return ok;
-}
-
 bool build(Session& session, GridSource& source, QString* error)
 {
     const QString file = listtable::path(session);
+    const QString password = tablekeys::ledgerPassword();
     QStringList fieldNames;
     QString failure;
     {
         RecordStore names;
-        if (names.open(file, listtable::kAlias, QString(), Access::ReadOnly)) {
+        if (names.open(file, listtable::kAlias, password, Access::ReadOnly)) {
             for (int field = 1; field <= names.fieldCount(); ++field)
                 fieldNames << names.fieldName(field);
         } else {
@@ -193,7 +178,7 @@ bool build(Session& session, GridSource& source, QString* error)
     // still shows its captions and totals.
     source.newTable(1, int(fieldNames.size()));
     if (failure.isEmpty()) {
-        TableFeed feed(file, QString());
+        TableFeed feed(file, password);
         if (feed.isOpen())
             source.appendFromFeed(feed);
         if (!feed.error().isEmpty())

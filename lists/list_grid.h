@@ -12,17 +12,12 @@ namespace listgrid {
 // the list table's field names.
 constexpr int kCustomColumns = 5555;
 
-// Fillers that skip preparing the list table leave the ledger password on it. This opens it with
-// that password, removes it and opens the ledger again as the current table. A table without a
-// password is left alone. False with the store's error text when a step failed.
-bool unlockListTable(Session& session, QString* error = nullptr);
-
-// Fills source anew: row 1 the captions, then one row per listed loan in table order, then the
-// totals row "合计". Every cell takes plain text. Columns 3, 13 and 14 (and 21 for ListKind
-// "测息") are totalled over all rows, each cell read with textToNumber (an empty cell counts 0),
-// and written with numberText; columns a list lacks are neither totalled nor captioned. Columns
-// 3, 13 and 14 are aligned middle right; the caption row and the first three columns are
-// headers.
+// Fills source anew from the list table, read with the ledger password: row 1 the captions, then
+// one row per listed loan in table order, then the totals row "合计". Every cell takes plain text.
+// Columns 3, 13 and 14 (and 21 for ListKind "测息") are totalled over all rows, each cell read
+// with textToNumber (an empty cell counts 0), and written with numberText; columns a list lacks
+// are neither totalled nor captioned. Columns 3, 13 and 14 are aligned middle right; the caption
+// row and the first three columns are headers.
 //
 // Captions and widths follow the standard list, then column 21 by the context (ListMode 6407 or
 // 6409, 1178 or 1278, ExtensionColumn, RemarksColumn, ListKind), later rules overwriting earlier

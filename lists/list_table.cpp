@@ -72,19 +72,14 @@ bool hasName(const RecordStore& store)
 
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields)
 {
-    return session.store().copyRecords(path(session), condition, fields);
+    return session.store().copyRecords(path(session), condition, fields,
+                                       tablekeys::ledgerPassword());
 }
 
 bool prepareListTable(Session& session)
 {
     RecordStore& store = session.store();
-    const QString file = path(session);
-    // A copy of the ledger carries its password; a copy of an unprotected scratch table has none.
-    const bool encrypted = RecordStore::isEncrypted(file);
-    bool ok = store.openReplacingCurrent(file, kAlias,
-                                         encrypted ? tablekeys::ledgerPassword() : QString());
-    if (ok && encrypted)
-        ok = store.setPassword(QString());
+    bool ok = store.openReplacingCurrent(path(session), kAlias, tablekeys::ledgerPassword());
     if (ok) {
         for (const auto& [ledgerName, displayName] : displayNames()) {
             const int field = store.fieldNumber(ledgerName);

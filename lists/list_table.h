@@ -13,8 +13,11 @@ class Session;
 //   1. refresh the main display when session.ListMode is 2 (the caller's part: it owns the
 //      display);
 //   2. copyToListTable() with the source table current and the list's condition and fields;
-//   3. prepareListTable(): password removed, fields renamed to display names, ledger current;
+//   3. prepareListTable(): fields renamed to display names, ledger current;
 //   4. set the list context in the session and open the result list window.
+// The list table holds borrowers' names, accounts and addresses, so it is keyed with the ledger
+// password from the copy to its deletion, like every scratch table; whoever reads it opens it
+// with that password.
 namespace listtable {
 
 inline const QString kAlias = QStringLiteral("xdqd");
@@ -33,14 +36,14 @@ bool hasName(const RecordStore& store);
 
 // Copies the records of the current table (the ledger, the sorted table or the scratch table of
 // a search within results) that satisfy condition into the list table, with the given fields in
-// that order (ledger names). The copy keeps the source's password. The current table and its
-// position are unchanged. False with store.lastError() when it failed.
+// that order (ledger names). The copy is keyed with the ledger password, whatever the source's.
+// The current table and its position are unchanged. False with store.lastError() when it failed.
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields);
 
-// Opens the list table in place of the current table, removes its password, renames its ledger
-// field names to the display names of the standard list (科 → 贷款科目 … 旧类 → 四级分类; 用途,
-// 按揭 and extra fields keep theirs), closes all tables and opens the ledger again as the current
-// table. False when a step failed; the ledger is current again in any case when it can be opened.
+// Opens the list table in place of the current table, renames its ledger field names to the
+// display names of the standard list (科 → 贷款科目 … 旧类 → 四级分类; 用途, 按揭 and extra fields
+// keep theirs), closes all tables and opens the ledger again as the current table. False when a
+// step failed; the ledger is current again in any case when it can be opened.
 bool prepareListTable(Session& session);
 
 } // namespace listtable

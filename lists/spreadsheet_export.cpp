@@ -3,14 +3,18 @@
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
+#include "data/table_keys.h"
 #include "data/values.h"
 #include "lists/list_table.h"
+#include "platform/file_ops.h"
 #include "platform/prompts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <utility>
 #include <vector>
 #include <xlsxwriter.h>
@@ -92,6 +96,16 @@ QString valueText(const RecordStore& table, int field)
         break;
     }
     return QString();
+}
+
+// Cell texts and captions are element content of the sheet, where only these three characters
+// would be taken for markup: a name such as "李四<b>" must not open a tag.
+QString htmlText(QString text)
+{
+    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return text;
 }
 
 // Everything up to the column line, which depends on the field count.
@@ -248,7 +262,7 @@ bool writeHtml(RecordStore& table, const QString& outputPath, QString* error)
         const QString prefix = field == 1 ? QStringLiteral("  <td height=21 width=72 "
                                                            "style='height:15.75pt;width:54pt'>")
                                           : QStringLiteral("  <td width=72 style='width:54pt'>");
-        out.add(prefix + table.fieldName(field) + QStringLiteral("</td>"));
+        out.add(prefix + htmlText(table.fieldName(field)) + QStringLiteral("</td>"));
     }
     out.add(QStringLiteral(" </tr>"));
 
@@ -261,7 +275,7 @@ bool writeHtml(RecordStore& table, const QString& outputPath, QString* error)
             continue;
         out.add(QStringLiteral(" <tr height=21 style='height:15.75pt'>"));
         for (int field = 1; field <= fields; ++field)
-            out.add(cellPrefix(types[field - 1], field == 1) + valueText(table, field) +
+            out.add(cellPrefix(types[field - 1], field == 1) + htmlText(valueText(table, field)) +
                     QStringLiteral("</td>"));
         out.add(QStringLiteral(" </tr>"));
     }
@@ -277,7 +291,15 @@ bool writeHtml(RecordStore& table, const QString& outputPath, QString* error)
 
 bool writeWorkbook(RecordStore& table, const QString& outputPath, QString* error)
 {
-    const QByteArray path = QFile::encodeName(outputPath);
+    // The workbook is written beside its target and renamed over it only when whole, so a failed
+    // export leaves an earlier file of the same name as it was.
+    QTemporaryFile staging(outputPath + QStringLiteral(".XXXXXX"));
+    if (!staging.open()) {
+        *error = staging.errorString();
+        return false;
+    }
+    staging.close();
+    const QByteArray path = QFile::encodeName(staging.fileName());
     lxw_workbook_options options = {};
     // Rows are written in order, so the sheet need not be held in memory.
     options.constant_memory = LXW_TRUE;
@@ -322,6 +344,11 @@ bool writeWorkbook(RecordStore& table, const QString& outputPath, QString* error
         *error = QString::fromUtf8(lxw_strerror(status));
         return false;
     }
+    if (std::rename(path.constData(), QFile::encodeName(outputPath).constData()) != 0) {
+        *error = QStringLiteral("无法写入 %1").arg(outputPath);
+        return false;
+    }
+    staging.setAutoRemove(false);
     return true;
 }
 
@@ -336,7 +363,7 @@ bool giveExportNames(Session& session, QString* error)
 {
     RecordStore& store = session.store();
     store.closeAll();
-    bool ok = store.open(listtable::path(session), listtable::kAlias);
+    bool ok = store.open(listtable::path(session), listtable::kAlias, tablekeys::ledgerPassword());
     if (ok) {
         const int last = std::min(store.fieldCount(), kLastRenamedField);
         for (int field = 1; field <= last && ok; ++field) {
@@ -361,25 +388,24 @@ bool giveExportNames(Session& session, QString* error)
 
 QString outputPath(const QString& entered)
 {
-    return isWorkbookName(entered) ? entered : entered + QStringLiteral(".xls");
+    return isWorkbookName(entered) ? entered
+                                   : files::withExtension(entered, QStringLiteral(".xls"));
 }
 
 bool writeListTable(const QString& tablePath, const QString& outputPath, QString* error)
 {
     QString reason;
     RecordStore table;
-    bool ok = table.open(tablePath, listtable::kAlias, QString(), Access::ReadOnly);
+    bool ok =
+        table.open(tablePath, listtable::kAlias, tablekeys::ledgerPassword(), Access::ReadOnly);
     if (!ok)
         reason = table.lastError();
     else if (isWorkbookName(outputPath))
         ok = writeWorkbook(table, outputPath, &reason);
     else
         ok = writeHtml(table, outputPath, &reason);
-    if (!ok) {
-        QFile::remove(outputPath);
-        if (error)
-            *error = reason;
-    }
+    if (!ok && error)
+        *error = reason;
     return ok;
 }
 

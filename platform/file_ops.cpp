@@ -51,6 +51,11 @@ bool exists(const QString& path)
     return QFileInfo::exists(path);
 }
 
+QString withExtension(const QString& name, const QString& extension)
+{
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
+}
+
 bool copy(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isFile() || occupied(to))

@@ -13,6 +13,10 @@ namespace files {
 // A file or a folder.
 bool exists(const QString& path);
 
+// The name with extension (".xls") appended, unless it already ends in it in any case:
+// "a" and "a.xls" both give "a.xls", "A.XLS" stays as it is.
+QString withExtension(const QString& name, const QString& extension);
+
 // Copies a file; fails when the target already exists. The target appears whole or not at all,
 // and private to the user (0600).
 bool copy(const QString& from, const QString& to);

@@ -8,6 +8,7 @@
 #include "lists/list_table.h"
 #include "lists/spreadsheet_export.h"
 #include "lists/ui/list_host.h"
+#include "platform/file_ops.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
 #include "platform/ui/grid_view.h"
@@ -15,7 +16,6 @@
 #include "platform/window_geometry.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QHelpEvent>
@@ -86,11 +86,7 @@ ResultListWindow::ResultListWindow(Session& session, ListHost& host, QWidget* pa
     m_geometry->restore();
 
     QString error;
-    bool built = listgrid::unlockListTable(session, &error);
-    if (built)
-        built = listgrid::build(session, m_table, &error);
-    else
-        listgrid::build(session, m_table);
+    const bool built = listgrid::build(session, m_table, &error);
     m_grid->bind(&m_table);
     setWindowTitle(session.unitName.isEmpty() ? QStringLiteral("Taliborn")
                                               : session.unitName + QStringLiteral("Taliborn"));
@@ -151,12 +147,12 @@ void ResultListWindow::saveGrid()
 {
     QString file = m_session.listGridFile;
     if (file.isEmpty()) {
-        const std::optional<QString> chosen =
-            m_session.prompts().saveFile(QStringLiteral("请输入欲保存到的表格文件名："), QString(),
-                                         QStringLiteral("表格文件(*.grd)"));
+        const std::optional<QString> chosen = m_session.prompts().saveFile(
+            QStringLiteral("请输入欲保存到的表格文件名："), m_session.dataDir().root(),
+            QStringLiteral("表格文件(*.grd)"));
         if (!chosen)
             return;
-        file = *chosen + QStringLiteral(".grd");
+        file = files::withExtension(*chosen, QStringLiteral(".grd"));
     }
     if (m_table.save(file))
         m_session.listGridFile = file;
@@ -168,7 +164,8 @@ void ResultListWindow::saveGrid()
 
 void ResultListWindow::exportSpreadsheet()
 {
-    spreadsheet::exportList(m_session, QDir::currentPath());
+    // The officer's files go where the program keeps its own, whatever folder it was started in.
+    spreadsheet::exportList(m_session, m_session.dataDir().root());
 }
 
 void ResultListWindow::done(int result)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "data/record_store.h"
+#include "data/table_keys.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 // What a list or sort left in a table file, read through a second alias so the current table
-// stays current afterwards.
+// stays current afterwards. Scratch tables are keyed with the ledger password.
 struct ListedTable
 {
     bool opened = false;
@@ -25,7 +26,7 @@ struct ListedTable
 };
 
 inline ListedTable readListedTable(RecordStore& store, const QString& path,
-                                   const QString& password = {})
+                                   const QString& password = tablekeys::ledgerPassword())
 {
     ListedTable table;
     const QString current = store.current();

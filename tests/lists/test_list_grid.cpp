@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "lists/list_grid.h"
 #include "lists/list_table.h"
+#include "lists/standard_lists.h"
 #include "platform/grid_source.h"
 #include "tests/support/session_fixture.h"
 
@@ -68,8 +69,10 @@ private slots:
     void customListOfThreeColumns();
     void customListTotalsWhateverStandsInColumns13And14_data();
     void customListTotalsWhateverStandsInColumns13And14();
+    void customColumnsShowWholeAccountsAndDates_data();
+    void customColumnsShowWholeAccountsAndDates();
     void forecastTotalsColumn21();
-    void protectedListTableIsUnlocked();
+    void guaranteeListIsReadKeyed();
 };
 
 void TestListGrid::emptyLedgerShowsCaptionsAndZeroTotals()
@@ -119,8 +122,9 @@ void TestListGrid::standardListHasCaptionsTotalsAndAlignment()
                                     QStringLiteral("抵债资产"),
                                     QStringLiteral(" 地  址  电  话"),
                                     QStringLiteral("是否按揭")}));
-    QCOMPARE(source.columnWidth(1), 120);
-    QCOMPARE(source.columnWidth(4), 270); // a whole date fits
+    QCOMPARE(source.columnWidth(1), 270); // a whole account number fits
+    for (int column = 4; column <= 7; ++column)
+        QCOMPARE(source.columnWidth(column), 270); // a whole date fits
     QCOMPARE(source.columnWidth(19), 400);
     QCOMPARE(source.cellText(2, 2), QStringLiteral("张三"));
     QCOMPARE(source.cellText(3, 4), QStringLiteral("2013年1月1日"));
@@ -252,6 +256,38 @@ void TestListGrid::customListTotalsWhateverStandsInColumns13And14()
         QCOMPARE(source.style(4, 13).alignment, 6);
 }
 
+void TestListGrid::customColumnsShowWholeAccountsAndDates_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QList<int>>("dateColumns");
+
+    standardlists::CustomChoice all;
+    all.fill(true);
+    // 借 到 时 止, then 保 and 展期 as columns 19 and 20.
+    QTest::newRow("custom list of every box")
+        << standardlists::customFields(all) << QList<int>{4, 5, 6, 7, 19, 20};
+    QTest::newRow("reminder listing")
+        << QStringList{QStringLiteral("科"),  QStringLiteral("名"), QStringLiteral("金"),
+                       QStringLiteral("借"),  QStringLiteral("到"), QStringLiteral("约"),
+                       QStringLiteral("笔记")}
+        << QList<int>{4, 5, 6};
+}
+
+void TestListGrid::customColumnsShowWholeAccountsAndDates()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QList<int>, dateColumns);
+
+    SessionFixture f;
+    QVERIFY(makeList(f, kTwoLoans, fields));
+    f.session.FormMode = listgrid::kCustomColumns;
+    GridSource source;
+    QVERIFY(listgrid::build(f.session, source));
+    QCOMPARE(source.columnWidth(1), 270);
+    for (int column : dateColumns)
+        QVERIFY2(source.columnWidth(column) == 270, qPrintable(source.cellText(1, column)));
+}
+
 void TestListGrid::forecastTotalsColumn21()
 {
     SessionFixture f;
@@ -264,24 +300,22 @@ void TestListGrid::forecastTotalsColumn21()
     QVERIFY(f.session.ListKind.isEmpty());
 }
 
-void TestListGrid::protectedListTableIsUnlocked()
+void TestListGrid::guaranteeListIsReadKeyed()
 {
-    // The guarantee sort lists without preparing: ledger names and the ledger password remain.
+    // The guarantee sort lists without preparing: ledger names remain, and the table stays keyed
+    // while the grid reads it.
     SessionFixture f;
     QVERIFY(ledger::openOrCreate(f.store, f.session.dataDir().root()));
     QVERIFY(f.store.addBlankRecord() &&
             f.store.modify({{ledger::名, QStringLiteral("王五")}, {ledger::金, 5.0}}));
     QVERIFY(listtable::copyToListTable(f.session, listtable::hasName,
                                        listtable::standardFieldsWith(QStringLiteral("保"))));
-    QVERIFY(RecordStore::isEncrypted(listtable::path(f.session)));
-
-    QVERIFY(listgrid::unlockListTable(f.session));
-    QVERIFY(!RecordStore::isEncrypted(listtable::path(f.session)));
-    QCOMPARE(f.store.current(), ledger::kAlias);
 
     f.session.ListMode = 1278;
     GridSource source;
     QVERIFY(listgrid::build(f.session, source));
+    QVERIFY(RecordStore::isEncrypted(listtable::path(f.session)));
+    QCOMPARE(f.store.current(), ledger::kAlias);
     QCOMPARE(source.cellText(2, 2), QStringLiteral("王五"));
     QCOMPARE(source.cellText(1, 21), QStringLiteral("担  保  时  效"));
 }

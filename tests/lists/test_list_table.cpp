@@ -1,8 +1,10 @@
 #include "data/ledger.h"
 #include "data/session.h"
+#include "data/table_keys.h"
 #include "lists/list_table.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QFile>
 #include <QTest>
@@ -12,11 +14,12 @@ class TestListTable : public QObject
     Q_OBJECT
 
 private slots:
-    void copyAndPrepareGiveAnUnprotectedTableUnderDisplayNames();
+    void copyAndPrepareGiveAKeyedTableUnderDisplayNames();
+    void copyOfAnUnkeyedTableIsKeyed();
     void anExtraFieldKeepsItsLedgerName();
 };
 
-void TestListTable::copyAndPrepareGiveAnUnprotectedTableUnderDisplayNames()
+void TestListTable::copyAndPrepareGiveAKeyedTableUnderDisplayNames()
 {
     SessionFixture f;
     QVERIFY(ledger::openOrCreate(f.store, f.session.dataDir().root()));
@@ -32,10 +35,13 @@ void TestListTable::copyAndPrepareGiveAnUnprotectedTableUnderDisplayNames()
 
     QVERIFY(listtable::prepareListTable(f.session));
     QCOMPARE(f.store.current(), ledger::kAlias);
-    QVERIFY(!RecordStore::isEncrypted(listtable::path(f.session)));
-
+    // Borrowers' names and accounts never lie on the disk readable by any program.
+    const QString file = listtable::path(f.session);
+    QVERIFY(RecordStore::isEncrypted(file));
+    QVERIFY(!readBytes(file).startsWith("SQLite format 3"));
     RecordStore list;
-    QVERIFY(list.open(listtable::path(f.session), listtable::kAlias));
+    QVERIFY(!list.open(file, listtable::kAlias));
+    QVERIFY(list.open(file, listtable::kAlias, tablekeys::ledgerPassword()));
     const QStringList expected = {
         QStringLiteral("贷款科目"), QStringLiteral("客户名称"), QStringLiteral("借款金额"),
         QStringLiteral("借款日期"), QStringLiteral("到期日期"), QStringLiteral("时效日期"),
@@ -55,6 +61,19 @@ void TestListTable::copyAndPrepareGiveAnUnprotectedTableUnderDisplayNames()
     QCOMPARE(list.integer(QStringLiteral("贷款科目")), 103);
 }
 
+void TestListTable::copyOfAnUnkeyedTableIsKeyed()
+{
+    // A list made from a table without a password (a search within earlier results, say) is
+    // keyed all the same.
+    SessionFixture f;
+    const QString plain = f.path(QStringLiteral("plain.qmv"));
+    QVERIFY(f.store.create(plain, ledger::fieldDefs()));
+    QVERIFY(f.store.open(plain, QStringLiteral("plain")));
+    QVERIFY(f.store.addBlankRecord() && f.store.write(ledger::名, QStringLiteral("张三")));
+    QVERIFY(listtable::copyToListTable(f.session, listtable::hasName, listtable::standardFields()));
+    QVERIFY(RecordStore::isEncrypted(listtable::path(f.session)));
+}
+
 void TestListTable::anExtraFieldKeepsItsLedgerName()
 {
     SessionFixture f;
@@ -65,7 +84,7 @@ void TestListTable::anExtraFieldKeepsItsLedgerName()
     QVERIFY(listtable::prepareListTable(f.session));
 
     RecordStore list;
-    QVERIFY(list.open(listtable::path(f.session), listtable::kAlias));
+    QVERIFY(list.open(listtable::path(f.session), listtable::kAlias, tablekeys::ledgerPassword()));
     QCOMPARE(list.fieldCount(), 21);
     QCOMPARE(list.fieldName(21), QStringLiteral("展期"));
     QCOMPARE(list.fieldName(19), QStringLiteral("地址电话"));

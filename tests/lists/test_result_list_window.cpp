@@ -7,10 +7,13 @@
 #include "tests/support/grid_gestures.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -24,8 +27,9 @@ struct ListedLedger
     {
         host.setLargeTextVisible = [this](bool visible) { largeText.append(visible); };
         ok = ledger::openOrCreate(f.store, f.session.dataDir().root()) &&
-             addLoans(f.store, {{QStringLiteral("张三"), QStringLiteral("东村"), 101, {}, {}},
-                                {QStringLiteral("李四"), QStringLiteral("西村"), 102, {}, {}}}) &&
+             addLoans(f.store,
+                      {{QStringLiteral("张三"), QStringLiteral("东村"), 320123000045, {}, {}},
+                       {QStringLiteral("李四"), QStringLiteral("西村"), 102, {}, {}}}) &&
              listtable::copyToListTable(f.session, listtable::hasName,
                                         listtable::standardFields()) &&
              listtable::prepareListTable(f.session);
@@ -52,7 +56,9 @@ class TestResultListWindow : public QObject
 private slots:
     void showsTheListWithTheSearchButtonDisabled();
     void closingDeletesTheListTableAndDisplacesTheLedger();
+    void savingTwiceInOneRunAsksOnce_data();
     void savingTwiceInOneRunAsksOnce();
+    void exportStartsInTheDataDirectory();
     void failedSaveIsReportedAndStillCloses();
     void selectionSumIsTheTooltip();
     void selectionSumAddsTheSelectedRows_data();
@@ -79,6 +85,17 @@ void TestResultListWindow::showsTheListWithTheSearchButtonDisabled()
     QCOMPARE(window.table().rowCount(), 4);
     QCOMPARE(window.table().cellText(3, 2), QStringLiteral("李四"));
     QCOMPARE(window.size(), QSize(953, 698));
+    // The list stays keyed while it is shown.
+    QVERIFY(RecordStore::isEncrypted(listtable::path(l.f.session)));
+
+    // A whole twelve-digit account number (a six-digit subject code and six more) fits its
+    // column.
+    window.show();
+    QTableView* view = window.grid()->tableView();
+    const QModelIndex account = view->model()->index(1, 0);
+    QCOMPARE(account.data().toString(), QStringLiteral("320123000045"));
+    QVERIFY2(view->sizeHintForIndex(account).width() <= window.grid()->columnPixelWidth(1),
+             qPrintable(QString::number(view->sizeHintForIndex(account).width())));
 }
 
 void TestResultListWindow::closingDeletesTheListTableAndDisplacesTheLedger()
@@ -100,23 +117,36 @@ void TestResultListWindow::closingDeletesTheListTableAndDisplacesTheLedger()
     QCOMPARE(l.f.store.current(), ledger::kAlias);
 }
 
+void TestResultListWindow::savingTwiceInOneRunAsksOnce_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("name without extension") << QStringLiteral("清单") << QStringLiteral("清单.grd");
+    QTest::newRow("name with extension")
+        << QStringLiteral("清单.grd") << QStringLiteral("清单.grd");
+    QTest::newRow("extension in capitals")
+        << QStringLiteral("清单.GRD") << QStringLiteral("清单.GRD");
+}
+
 void TestResultListWindow::savingTwiceInOneRunAsksOnce()
 {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
     ListedLedger l;
     QVERIFY(l.ok);
-    const QString chosen = l.f.path(QStringLiteral("清单"));
-    l.f.prompts.answerSaveFile(chosen);
+    l.f.prompts.answerSaveFile(l.f.path(chosen));
     {
         ResultListWindow window(l.f.session, l.host);
         window.show();
         window.saveGrid();
         QVERIFY(!window.isVisible());
     }
-    const QString file = chosen + QStringLiteral(".grd");
+    const QString file = l.f.path(written);
     QCOMPARE(l.f.session.listGridFile, file);
     QCOMPARE(l.f.prompts.shown().size(), 1);
     QCOMPARE(l.f.prompts.shown().at(0).title, QStringLiteral("请输入欲保存到的表格文件名："));
     QCOMPARE(l.f.prompts.shown().at(0).text, QStringLiteral("表格文件(*.grd)"));
+    QCOMPARE(l.f.prompts.shown().at(0).detail, l.f.session.dataDir().root());
 
     // A second list, one loan shorter, goes over the same file without a dialog.
     QVERIFY(l.f.store.goTo(3) && l.f.store.deleteRecord() && l.f.store.purge());
@@ -130,6 +160,20 @@ void TestResultListWindow::savingTwiceInOneRunAsksOnce()
     QVERIFY(saved.load(file));
     QCOMPARE(saved.rowCount(), 3);
     QCOMPARE(saved.cellText(3, 1), QStringLiteral("合计"));
+}
+
+void TestResultListWindow::exportStartsInTheDataDirectory()
+{
+    ListedLedger l;
+    QVERIFY(l.ok);
+    QVERIFY(QDir::currentPath() != l.f.session.dataDir().root());
+    l.f.prompts.answerText(l.f.path(QStringLiteral("清单.xls")));
+    ResultListWindow window(l.f.session, l.host);
+    window.exportSpreadsheet();
+    QCOMPARE(l.f.prompts.shown().at(0).detail,
+             QDir::toNativeSeparators(l.f.path(QStringLiteral("电子表格1"))));
+    QCOMPARE(l.f.prompts.shownTexts().last(), QStringLiteral("已转换"));
+    QVERIFY(readBytes(l.f.path(QStringLiteral("清单.xls"))).contains("320123000045"));
 }
 
 void TestResultListWindow::failedSaveIsReportedAndStillCloses()

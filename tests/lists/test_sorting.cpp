@@ -45,10 +45,7 @@ struct LedgerFixture : EmptyLedger
                  {ledger::第几期, QStringLiteral("2012年9月15日")}});
     }
 
-    ListedTable listed(const QString& password = {})
-    {
-        return readListedTable(store, listtable::path(session), password);
-    }
+    ListedTable listed() { return readListedTable(store, listtable::path(session)); }
 
     QStringList ledgerNames()
     {
@@ -164,7 +161,8 @@ void TestSorting::emptyLedgerListsNothing()
     QCOMPARE(fixture.session.ListKind, listKind);
     const bool guarantee = item == SortItem::ByGuarantee;
     QCOMPARE(fixture.store.current(), guarantee ? sorting::kSortedAlias : ledger::kAlias);
-    const ListedTable table = fixture.listed(guarantee ? tablekeys::ledgerPassword() : QString());
+    QVERIFY(RecordStore::isEncrypted(listtable::path(fixture.session)));
+    const ListedTable table = fixture.listed();
     QVERIFY(table.opened);
     QCOMPARE(table.fieldNames.size(), fields);
     if (!column21.isEmpty())
@@ -213,7 +211,7 @@ void TestSorting::guaranteeListingKeepsLedgerNamesAndPassword()
     QCOMPARE(fixture.session.FormMode, 0);
     QVERIFY(!fixture.session.ExtensionColumn);
     QVERIFY(RecordStore::isEncrypted(listtable::path(fixture.session)));
-    const ListedTable table = fixture.listed(tablekeys::ledgerPassword());
+    const ListedTable table = fixture.listed();
     QVERIFY(table.opened);
     QCOMPARE(table.fieldNames, listtable::standardFieldsWith(QStringLiteral("保")));
     // 赵六 has no guarantee date (it reads 1899) and comes first.
@@ -233,8 +231,7 @@ void TestSorting::sortingNeverReordersTheLedger()
     const QString sorted = fixture.path(filenames::SortedLedger);
     QVERIFY(RecordStore::isEncrypted(sorted));
     // The header record, whose name is empty, comes along and sorts first.
-    QCOMPARE(readListedTable(fixture.store, sorted, tablekeys::ledgerPassword())
-                 .column(QStringLiteral("名")),
+    QCOMPARE(readListedTable(fixture.store, sorted).column(QStringLiteral("名")),
              QStringList{QString()} + names("李四", "王五", "张三", "赵六"));
 
     QVERIFY(ledger::open(fixture.store, fixture.dir.path()));

@@ -1,5 +1,6 @@
 #include "data/ledger.h"
 #include "data/session.h"
+#include "data/table_keys.h"
 #include "lists/list_table.h"
 #include "lists/spreadsheet_export.h"
 #include "tests/support/session_fixture.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-// A list table of two records: a whole number, a text (with characters left unescaped), a real,
-// a date with and without a time of day, and an empty and a filled text.
+// A list table, keyed as every list table is, of two records: a whole number, a text with the
+// characters that HTML must escape, a real, a date with and without a time of day, and an empty
+// and a filled text. Between them lies a record marked deleted, which no export may show.
 bool makeSmallList(const QString& path, const Clock& clock)
 {
     RecordStore store(&clock);
@@ -26,10 +28,14 @@ bool makeSmallList(const QString& path, const Clock& clock)
         {QStringLiteral("借款日期"), FieldType::DateTime, 0},
         {QStringLiteral("用途"), FieldType::Text, 20},
     };
-    if (!store.create(path, fields) || !store.open(path, QStringLiteral("t")))
+    const QString password = tablekeys::ledgerPassword();
+    if (!store.create(path, fields, password) || !store.open(path, QStringLiteral("t"), password))
         return false;
     return store.addRecord(
                {qint64(101), QStringLiteral("张三"), 1234.5, naiveTime(2012, 3, 5), QString()}) &&
+           store.addRecord({qint64(103), QStringLiteral("王五"), 9.0, naiveTime(2012, 1, 1),
+                            QStringLiteral("删除")}) &&
+           store.deleteRecord() &&
            store.addRecord({qint64(102), QStringLiteral("李四&<b>"), 0.1 + 0.2,
                             naiveTime(2012, 3, 5, 8, 30, 15), QStringLiteral("种植")});
 }
@@ -61,7 +67,8 @@ private slots:
     void workbookHoldsTheSameCells();
     void exportGivesLedgerNamesDisplayNames();
     void cancelledNameWritesNothing();
-    void unreadableListTableReportsFailureAndLeavesNoFile();
+    void failedExportLeavesAnEarlierFileAsItWas_data();
+    void failedExportLeavesAnEarlierFileAsItWas();
 };
 
 void TestSpreadsheetExport::htmlSheetMatchesTheFormatByteForByte()
@@ -81,7 +88,11 @@ void TestSpreadsheetExport::outputPathFollowsTheEnteredName_data()
     QTest::addColumn<QString>("written");
     QTest::newRow("plain name") << QStringLiteral("/d/电子表格1")
                                 << QStringLiteral("/d/电子表格1.xls");
-    QTest::newRow("xls doubled") << QStringLiteral("/d/a.xls") << QStringLiteral("/d/a.xls.xls");
+    QTest::newRow("xls kept") << QStringLiteral("/d/a.xls") << QStringLiteral("/d/a.xls");
+    QTest::newRow("xls in capitals kept")
+        << QStringLiteral("/d/A.XLS") << QStringLiteral("/d/A.XLS");
+    QTest::newRow("xls inside the name")
+        << QStringLiteral("/d/a.xls.bak") << QStringLiteral("/d/a.xls.bak.xls");
     QTest::newRow("xlsx kept") << QStringLiteral("/d/a.xlsx") << QStringLiteral("/d/a.xlsx");
     QTest::newRow("xlsx in capitals kept")
         << QStringLiteral("/d/A.XLSX") << QStringLiteral("/d/A.XLSX");
@@ -114,6 +125,8 @@ void TestSpreadsheetExport::workbookHoldsTheSameCells()
                                 QStringLiteral("张三"), QStringLiteral("李四&amp;&lt;b&gt;"),
                                 QStringLiteral("2012年3月5日8时30分15秒"), QStringLiteral("种植")})
         QVERIFY2(cells.contains(text), qPrintable(text));
+    QVERIFY(!cells.contains(QStringLiteral("王五")));
+    QVERIFY(!sheet.contains(QStringLiteral("<v>103</v>")));
     // Numbers are numbers: A2 and C2 carry values, not strings.
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A2\"><v>101</v></c>")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"C2\"><v>1234.5</v></c>")));
@@ -166,16 +179,27 @@ void TestSpreadsheetExport::cancelledNameWritesNothing()
     QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("*.xls*")}).isEmpty());
 }
 
-void TestSpreadsheetExport::unreadableListTableReportsFailureAndLeavesNoFile()
+void TestSpreadsheetExport::failedExportLeavesAnEarlierFileAsItWas_data()
 {
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("spreadsheet") << QStringLiteral("旧表") << QStringLiteral("旧表.xls");
+    QTest::newRow("workbook") << QStringLiteral("旧表.xlsx") << QStringLiteral("旧表.xlsx");
+}
+
+void TestSpreadsheetExport::failedExportLeavesAnEarlierFileAsItWas()
+{
+    QFETCH(QString, entered);
+    QFETCH(QString, written);
+    // There is no list table to export.
     SessionFixture f;
     QVERIFY(ledger::openOrCreate(f.store, f.session.dataDir().root()));
-    const QString entered = f.path(QStringLiteral("旧表"));
-    writeBytes(entered + QStringLiteral(".xls"), "earlier");
-    f.prompts.answerText(entered);
+    writeBytes(f.path(written), "earlier");
+    f.prompts.answerText(f.path(entered));
     spreadsheet::exportList(f.session, f.dir.path());
     QCOMPARE(f.prompts.shownTexts().last(), QStringLiteral("转换失败"));
-    QVERIFY(!QFile::exists(entered + QStringLiteral(".xls")));
+    QCOMPARE(readBytes(f.path(written)), QByteArray("earlier"));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("旧表*")}), QStringList{written});
     QCOMPARE(f.store.current(), ledger::kAlias);
 }
 

@@ -83,7 +83,7 @@ void TestStandardLists::emptyLedgerListsNothing()
     QVERIFY2(standardlists::fillList(fixture.session, list, &error), qPrintable(error));
 
     QCOMPARE(fixture.store.current(), ledger::kAlias);
-    QVERIFY(!RecordStore::isEncrypted(listtable::path(fixture.session)));
+    QVERIFY(RecordStore::isEncrypted(listtable::path(fixture.session)));
     const ListedTable table = fixture.listed();
     QVERIFY(table.opened);
     QCOMPARE(table.fieldNames.size(), fields);
