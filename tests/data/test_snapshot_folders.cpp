@@ -1,7 +1,6 @@
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/snapshot_folders.h"
-#include "data/sqlite_util.h"
 #include "data/table_keys.h"
 
 #include <QDir>
@@ -63,26 +62,13 @@ QByteArray photo(char fill)
         pause();
 }
 
-// The engine's own check of a table file: "ok" when it is whole.
+// The engine's own check of a table file, opened without writing: "ok" when it is whole.
 QString integrityCheck(const QString& path, const QString& password)
 {
-    sqlite3* db = nullptr;
-    QStringList faults;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(check) == SQLITE_ROW)
-                faults << sqlite_util::columnText(check, 0);
-        }
-        sqlite3_finalize(check);
-        if (faults.isEmpty())
-            faults << sqlite_util::lastMessage(db);
-    }
-    sqlite3_close_v2(db);
-    return faults.join(QLatin1Char('\n'));
+    RecordStore store;
+    return store.open(path, QStringLiteral("t"), password, Access::ReadOnly)
+               ? store.integrityReport()
+               : store.lastError();
 }
 
 } // namespace
