@@ -519,15 +519,22 @@ bool RecordStore::isDeleted() const
     return table && table->ensureRow(&m_error) && sqlite3_column_int(table->cursor.get(), 1) != 0;
 }
 
-// Shared checks of every change to the current record; returns the table or null.
-static RecordStore::Table* writableRow(RecordStore::Table* table, QString* error)
+// Shared check of every change to a table; returns the table, or null (with error set when a
+// table is open but read-only).
+static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error)
 {
-    if (!table)
-        return nullptr;
-    if (table->access == Access::ReadOnly) {
+    if (table && table->access == Access::ReadOnly) {
         *error = QStringLiteral("数据表 %1 以只读方式打开").arg(table->path);
         return nullptr;
     }
+    return table;
+}
+
+// Shared checks of every change to the current record; returns the table or null.
+static RecordStore::Table* writableRow(RecordStore::Table* table, QString* error)
+{
+    if (!writableTable(table, error))
+        return nullptr;
     if (table->position < 1 || table->position > table->count) {
         *error = QStringLiteral("没有当前记录");
         return nullptr;
@@ -604,11 +611,9 @@ bool RecordStore::addRecord(const QVector<QVariant>& values)
 
 bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
 {
-    Table* table = currentTable();
+    Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (table->access == Access::ReadOnly)
-        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
     if (before < 1 || before > table->count + 1)
         return fail(QStringLiteral("记录号 %1 超出范围").arg(before));
     if (values.size() > table->layout.fields.size())
@@ -665,11 +670,9 @@ bool RecordStore::deleteRecord()
 
 bool RecordStore::purge()
 {
-    Table* table = currentTable();
+    Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (table->access == Access::ReadOnly)
-        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
     table->invalidateCursor();
     std::vector<int> marked;
     {
@@ -875,11 +878,9 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
 
 bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
 {
-    Table* table = currentTable();
+    Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (table->access == Access::ReadOnly)
-        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
     Table* source = nullptr;
     for (const auto& open : m_tables) {
         if (open->alias.compare(sourceAlias, Qt::CaseInsensitive) == 0)
@@ -983,8 +984,8 @@ bool RecordStore::setPassword(const QString& password)
         return false;
     if (table->depth > 0)
         return fail(QStringLiteral("事务进行中不能修改密码"));
-    if (table->access == Access::ReadOnly)
-        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
+    if (!writableTable(table, &m_error))
+        return false;
     table->invalidateCursor();
     table->writeStatements.clear();
     // The table is written anew under the new key beside the old file, then put in its place.
@@ -1069,11 +1070,9 @@ static bool hasSideTable(sqlite3* db)
 
 bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
 {
-    Table* table = currentTable();
+    Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (table->access == Access::ReadOnly)
-        return fail(QStringLiteral("数据表 %1 以只读方式打开").arg(table->path));
     table->invalidateCursor();
     Statement stmt;
     if (value.isEmpty()) {
