@@ -11,7 +11,6 @@
 #include "app/lookup_entries.h"
 #include "bench/synthetic_portfolio.h"
 #include "data/data_dir.h"
-#include "data/ledger.h"
 #include "data/session.h"
 #include "data/villages.h"
 
@@ -22,15 +21,8 @@ namespace {
 
 Session* preparedSession(benchmark::State& state)
 {
-    const int loans = int(state.range(0));
-    SyntheticPortfolio& portfolio = SyntheticPortfolio::of(loans);
-    if (!portfolio.session) {
-        state.SkipWithError(portfolio.error.toStdString().c_str());
-        return nullptr;
-    }
-    portfolio.session->currentRecord = ledger::kFirstLoan + loans / 2;
-    portfolio.store.goTo(portfolio.session->currentRecord);
-    return portfolio.session.get();
+    SyntheticPortfolio* portfolio = SyntheticPortfolio::onMiddleLoan(state);
+    return portfolio ? portfolio->session.get() : nullptr;
 }
 
 void reportPerLoan(benchmark::State& state)

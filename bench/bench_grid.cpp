@@ -8,6 +8,7 @@
 // of the same file with the sqlcipher shell (output to /dev/null); its vs_cli counter is the
 // feed's time over the shell's (below 1: the feed is faster).
 
+#include "bench/synthetic_portfolio.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/table_feed.h"
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <map>
 
 namespace {
@@ -34,13 +34,6 @@ constexpr std::array<ledger::Field, kStandardFieldCount> kStandardFields = {
     ledger::类, ledger::式, ledger::旧类, ledger::用途, ledger::管, ledger::b,    ledger::x,
     ledger::行, ledger::种, ledger::性,   ledger::产,   ledger::址, ledger::按揭,
 };
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 // The list table of a ledger with this many loans, made once per process; empty with error set
 // on failure.

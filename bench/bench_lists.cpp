@@ -19,18 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
 constexpr int kLoans = 100000;
-
-using WallClock = std::chrono::steady_clock;
-
-double secondsSince(WallClock::time_point start)
-{
-    return std::chrono::duration<double>(WallClock::now() - start).count();
-}
 
 // The synthetic ledger, made once per process, open again as the current table.
 struct Bench
@@ -75,7 +67,7 @@ void BM_DefaultListFill(benchmark::State& state)
         return;
     double total = 0;
     for (auto _ : state) {
-        const WallClock::time_point start = WallClock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         if (!bench.fill()) {
             state.SkipWithError(bench.store.lastError().toStdString().c_str());
             return;
@@ -150,7 +142,7 @@ void BM_ListGridBuild(benchmark::State& state)
     }
     for (auto _ : state) {
         GridSource source;
-        const WallClock::time_point start = WallClock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         if (!listgrid::build(*bench.portfolio.session, source)) {
             state.SkipWithError("cannot build the grid");
             return;
@@ -169,7 +161,7 @@ void BM_SortByName(benchmark::State& state)
         return;
     const QString target = bench.portfolio.session->dataDir().path(filenames::SortedLedger);
     for (auto _ : state) {
-        const WallClock::time_point start = WallClock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         if (!bench.store.sort(target, QStringLiteral("名"))) {
             state.SkipWithError(bench.store.lastError().toStdString().c_str());
             return;

@@ -23,18 +23,10 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
 constexpr int kLoans = 100000;
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 // The synthetic ledger with the loan that every case adds, made once per run.
 struct Portfolio

@@ -16,7 +16,6 @@
 #include "app/main_window_lifecycle.h"
 #include "bench/synthetic_portfolio.h"
 #include "data/data_dir.h"
-#include "data/ledger.h"
 #include "data/session.h"
 #include "data/villages.h"
 #include "interest/posting.h"
@@ -27,16 +26,10 @@ namespace {
 
 SyntheticPortfolio* prepared(benchmark::State& state)
 {
-    const int loans = int(state.range(0));
-    SyntheticPortfolio& portfolio = SyntheticPortfolio::of(loans);
-    if (!portfolio.session) {
-        state.SkipWithError(portfolio.error.toStdString().c_str());
-        return nullptr;
-    }
-    portfolio.session->currentRecord = ledger::kFirstLoan + loans / 2;
-    portfolio.session->FormMode = 88;
-    portfolio.store.goTo(portfolio.session->currentRecord);
-    return &portfolio;
+    SyntheticPortfolio* portfolio = SyntheticPortfolio::onMiddleLoan(state);
+    if (portfolio)
+        portfolio->session->FormMode = 88;
+    return portfolio;
 }
 
 const RepaymentBoxes kBoxes{QStringLiteral("1"), QStringLiteral("2.5"), QString(),

@@ -5,6 +5,7 @@
 #include "synthetic/synthetic_ledger.h"
 
 #include <QDateTime>
+#include <benchmark/benchmark.h>
 #include <map>
 
 SyntheticPortfolio::SyntheticPortfolio(int loans)
@@ -31,4 +32,17 @@ SyntheticPortfolio& SyntheticPortfolio::of(int loans)
     if (!portfolio)
         portfolio = std::make_unique<SyntheticPortfolio>(loans);
     return *portfolio;
+}
+
+SyntheticPortfolio* SyntheticPortfolio::onMiddleLoan(benchmark::State& state)
+{
+    const int loans = int(state.range(0));
+    SyntheticPortfolio& portfolio = of(loans);
+    if (!portfolio.session) {
+        state.SkipWithError(portfolio.error.toStdString().c_str());
+        return nullptr;
+    }
+    portfolio.session->currentRecord = ledger::kFirstLoan + loans / 2;
+    portfolio.store.goTo(portfolio.session->currentRecord);
+    return &portfolio;
 }

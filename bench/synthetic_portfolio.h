@@ -7,7 +7,12 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
+
+namespace benchmark {
+class State;
+}
 
 // The seed every benchmark's synthetic ledger is made with, so that their figures compare.
 constexpr quint32 kBenchmarkSeed = 20250630;
@@ -20,6 +25,9 @@ struct SyntheticPortfolio
 {
     explicit SyntheticPortfolio(int loans);
     static SyntheticPortfolio& of(int loans);
+    // The portfolio of state.range(0) loans with its session and store on the loan in the middle
+    // of the ledger; null, with the benchmark skipped, when it could not be made.
+    static SyntheticPortfolio* onMiddleLoan(benchmark::State& state);
 
     QTemporaryDir root;
     FixedClock clock;
@@ -28,3 +36,11 @@ struct SyntheticPortfolio
     std::unique_ptr<Session> session;
     QString error;
 };
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Wall-clock seconds since start, for benchmarks that time one step of an iteration themselves.
+inline double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
