@@ -91,6 +91,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
         if (visible)
             m_controls.textBox->setPlainText(QStringLiteral(" "));
     };
+    m_listHost.textBox = m_controls.textBox;
+    m_listHost.nextPageButton = m_controls.nextPageButton;
 
     for (MenuCommand command : {MenuCommand::Refresh,
                                 MenuCommand::CloseProgram,

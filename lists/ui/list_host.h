@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 // What the list commands need of the main window, handed in by it: lists are shown over it and
@@ -17,4 +19,9 @@ struct ListHost
     // Shows or hides the main window's large text box; shown again with the text " " when a
     // result list closes.
     std::function<void(bool visible)> setLargeTextVisible;
+    // The large text box, into which reports, notices and certificates are written for the
+    // officer to read, edit and print.
+    QPlainTextEdit* textBox = nullptr;
+    // "下 一 页", shown while a run of notices has more pages.
+    QPushButton* nextPageButton = nullptr;
 };
