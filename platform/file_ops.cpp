@@ -56,6 +56,15 @@ QString withExtension(const QString& name, const QString& extension)
     return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
 }
 
+QString firstUnusedPath(const QString& dir, const QString& pattern)
+{
+    const QDir folder(dir);
+    QString path;
+    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
+        path = folder.filePath(pattern.arg(n));
+    return path;
+}
+
 bool copy(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isFile() || occupied(to))

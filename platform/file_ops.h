@@ -17,6 +17,10 @@ bool exists(const QString& path);
 // "a" and "a.xls" both give "a.xls", "A.XLS" stays as it is.
 QString withExtension(const QString& name, const QString& extension);
 
+// The first path in dir named by pattern with %1 replaced by 1, 2, 3 … that is not taken yet:
+// "表格打印%1.pdf" gives "表格打印1.pdf", or "表格打印2.pdf" when that one exists.
+QString firstUnusedPath(const QString& dir, const QString& pattern);
+
 // Copies a file; fails when the target already exists. The target appears whole or not at all,
 // and private to the user (0600).
 bool copy(const QString& from, const QString& to);

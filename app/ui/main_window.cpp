@@ -21,6 +21,7 @@
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
 #include "lists/ui/list_commands.h"
+#include "lists/ui/notice_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/villages_commands.h"
@@ -117,12 +118,21 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
                                 MenuCommand::ListCustom,
                                 MenuCommand::ListBadByTerm,
                                 MenuCommand::ListBadByRisk,
-                                MenuCommand::ListGood})
+                                MenuCommand::ListGood,
+                                MenuCommand::RepaymentCertificate,
+                                MenuCommand::NoticeOne,
+                                MenuCommand::NoticeMany,
+                                MenuCommand::NoticeOverdueMortgages,
+                                MenuCommand::NoticeMortgagesThisMonth,
+                                MenuCommand::NoticeMortgagesNextMonth,
+                                MenuCommand::PrintStart})
         m_menu->action(command)->setEnabled(true);
     for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
          ++item)
         m_menu->action(MenuCommand(item))->setEnabled(true);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
+    connect(m_controls.nextPageButton, &QPushButton::clicked, this,
+            [this] { writeNextNoticePage(m_session, m_listHost, m_noticePager); });
     connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
     connect(m_background, &MainBackground::resized, this, &MainWindow::afterResize);
     afterResize();
@@ -308,6 +318,27 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::ListGood:
         runStandardList(m_session, m_listHost, StandardList::Good);
+        break;
+    case MenuCommand::RepaymentCertificate:
+        writeRepaymentCertificate(m_session, m_listHost);
+        break;
+    case MenuCommand::NoticeOne:
+        writeNoticeForOneLoan(m_session, m_listHost);
+        break;
+    case MenuCommand::NoticeMany:
+        writeNoticesForManyLoans(m_session, m_listHost, m_noticePager);
+        break;
+    case MenuCommand::NoticeOverdueMortgages:
+        runMortgageList(m_session, m_listHost, MortgageList::Overdue);
+        break;
+    case MenuCommand::NoticeMortgagesThisMonth:
+        runMortgageList(m_session, m_listHost, MortgageList::ThisMonth);
+        break;
+    case MenuCommand::NoticeMortgagesNextMonth:
+        runMortgageList(m_session, m_listHost, MortgageList::NextMonth);
+        break;
+    case MenuCommand::PrintStart:
+        printLargeText(m_session, m_listHost);
         break;
     default:
         // The sort items follow the order of the sort keys.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/main_controls.h"
+#include "lists/notices.h"
 #include "lists/ui/list_host.h"
 
 #include <QMainWindow>
@@ -96,5 +97,6 @@ private:
     VillageTree* m_tree;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
+    notices::NoticePager m_noticePager;
     bool m_ended = false;
 };

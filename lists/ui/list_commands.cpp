@@ -20,8 +20,10 @@ void hideDisplay(ListHost& host)
     host.setLargeTextVisible(false);
 }
 
-// Shows the filled list, or why there is none. A failed fill may have left another table
-// current, so the ledger counts as displaced either way.
+} // namespace
+
+// A failed fill may have left another table current, so the ledger counts as displaced either
+// way.
 void showList(Session& session, ListHost& host, bool filled, const QString& error)
 {
     if (!filled) {
@@ -33,6 +35,8 @@ void showList(Session& session, ListHost& host, bool filled, const QString& erro
     ResultListWindow window(session, host, host.owner);
     window.exec();
 }
+
+namespace {
 
 void runCustomList(Session& session, ListHost& host)
 {

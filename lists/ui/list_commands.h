@@ -10,6 +10,10 @@ struct ListHost;
 // window over the main window and leaves the ledger displaced (ListMode 2) when the window
 // closes. A list that cannot be made shows why in a message instead of an empty window.
 
+// Shows the filled list table in the result list window over the main window, or, when the fill
+// failed, why there is none.
+void showList(Session& session, ListHost& host, bool filled, const QString& error);
+
 // The default list refreshes a displaced ledger, clears the display and hides the large text
 // box; the custom list refreshes a displaced ledger and asks for its columns first; the bad and
 // good lists always refresh.

@@ -1,5 +1,6 @@
 #include "platform/ui/grid_view.h"
 
+#include "platform/file_ops.h"
 #include "platform/ui/grid_delegate.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_printing.h"
@@ -243,10 +244,7 @@ GridPrintResult GridView::print(const QString& pdfFallbackDir)
         return result;
     }
 
-    const QDir dir(pdfFallbackDir);
-    QString path;
-    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("表格打印%1.pdf").arg(n));
+    const QString path = files::firstUnusedPath(pdfFallbackDir, QStringLiteral("表格打印%1.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

@@ -140,7 +140,7 @@ private slots:
             MenuCommand::ListBadByRisk, "", true);
         row("notice next month",
             {print, QStringLiteral("&M.催收通知"), QStringLiteral("&5.下月需还按揭户")},
-            MenuCommand::NoticeMortgagesNextMonth, "", false);
+            MenuCommand::NoticeMortgagesNextMonth, "", true);
         row("repayment month",
             {other, QStringLiteral("&T.年月查找"), QStringLiteral("&[.还款年月"),
              QStringLiteral("&6.按月查找")},
@@ -253,7 +253,14 @@ private slots:
                                      MenuCommand::ListCustom,
                                      MenuCommand::ListBadByTerm,
                                      MenuCommand::ListBadByRisk,
-                                     MenuCommand::ListGood};
+                                     MenuCommand::ListGood,
+                                     MenuCommand::RepaymentCertificate,
+                                     MenuCommand::NoticeOne,
+                                     MenuCommand::NoticeMany,
+                                     MenuCommand::NoticeOverdueMortgages,
+                                     MenuCommand::NoticeMortgagesThisMonth,
+                                     MenuCommand::NoticeMortgagesNextMonth,
+                                     MenuCommand::PrintStart};
         for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
              ++item)
             served << MenuCommand(item);

@@ -1,0 +1,126 @@
+#include "lists/ui/notice_commands.h"
+
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "lists/notices.h"
+#include "lists/ui/list_commands.h"
+#include "lists/ui/list_host.h"
+#include "platform/prompts.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+void refreshWhenDisplaced(Session& session, ListHost& host)
+{
+    if (session.ListMode == 2)
+        host.refreshDisplay();
+}
+
+// The display gives way to the text box, which scrolls through texts longer than itself.
+void showTextInPlaceOfDisplay(ListHost& host)
+{
+    host.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    host.clearDisplay();
+    host.textBox->show();
+}
+
+// The current record is a loan of the ledger, and the ledger stands on it. Only a ledger without
+// loans has none.
+bool goToCurrentLoan(Session& session)
+{
+    RecordStore& store = session.store();
+    const int record = session.currentRecord;
+    return record >= ledger::kFirstLoan && record <= store.recordCount() && store.goTo(record);
+}
+
+} // namespace
+
+void writeRepaymentCertificate(Session& session, ListHost& host)
+{
+    refreshWhenDisplaced(session, host);
+    showTextInPlaceOfDisplay(host);
+    host.nextPageButton->hide();
+    if (!goToCurrentLoan(session)) {
+        host.textBox->clear();
+        return;
+    }
+    host.textBox->setPlainText(notices::certificateText(notices::noticeValues(session)));
+    RecordStore& store = session.store();
+    if (session.currentRecord < store.recordCount())
+        ++session.currentRecord;
+    store.goTo(session.currentRecord);
+}
+
+void writeNoticeForOneLoan(Session& session, ListHost& host)
+{
+    refreshWhenDisplaced(session, host);
+    showTextInPlaceOfDisplay(host);
+    // A run of notices ends when another text takes its place.
+    host.nextPageButton->hide();
+    if (!goToCurrentLoan(session)) {
+        host.textBox->clear();
+        return;
+    }
+    host.textBox->setPlainText(QStringLiteral(" ") +
+                               notices::noticeCopies(notices::noticeValues(session)));
+}
+
+void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticePager& pager)
+{
+    refreshWhenDisplaced(session, host);
+    showTextInPlaceOfDisplay(host);
+    RecordStore& store = session.store();
+    const QString page =
+        pager.firstPage(store, session.currentRecord, notices::noticeValues(session));
+    store.goTo(session.currentRecord);
+    host.textBox->setPlainText(page);
+    host.nextPageButton->show();
+}
+
+void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager& pager)
+{
+    RecordStore& store = session.store();
+    host.textBox->clear();
+    const QString page = pager.nextPage(store, notices::noticeValues(session));
+    store.goTo(session.currentRecord);
+    host.textBox->setPlainText(page);
+    if (!pager.hasMore())
+        host.nextPageButton->hide();
+}
+
+void printLargeText(Session& session, ListHost& host, const TextPrintSteps& steps)
+{
+    const TextPrintResult result =
+        printText(host.textBox->toPlainText(), session.dataDir().root(), host.owner, steps);
+    switch (result.outcome) {
+    case TextPrintResult::Outcome::Printed:
+    case TextPrintResult::Outcome::Cancelled:
+        break;
+    case TextPrintResult::Outcome::SavedAsPdf:
+        session.prompts().message(titles::Notice,
+                                  QStringLiteral("本机没有打印机，文本已存为文件：\n%1")
+                                      .arg(QDir::toNativeSeparators(result.pdfPath)),
+                                  PromptIcon::Information);
+        break;
+    case TextPrintResult::Outcome::Failed:
+        session.prompts().message(
+            titles::Error, QStringLiteral("文本打印失败：%1").arg(result.error), PromptIcon::Error);
+        break;
+    }
+}
+
+void runMortgageList(Session& session, ListHost& host, MortgageList list)
+{
+    refreshWhenDisplaced(session, host);
+    host.clearDisplay();
+    host.setLargeTextVisible(false);
+    QString error;
+    const bool filled = mortgagelists::fillMortgageList(session, list, &error);
+    showList(session, host, filled, error);
+    session.ListMode = 2;
+    session.InResultsSearch = false;
+}

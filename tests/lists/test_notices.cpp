@@ -1,0 +1,491 @@
+#include "data/ledger.h"
+#include "data/session.h"
+#include "lists/list_table.h"
+#include "lists/mortgage_lists.h"
+#include "lists/notices.h"
+#include "lists/ui/list_host.h"
+#include "lists/ui/notice_commands.h"
+#include "lists/ui/result_list_window.h"
+#include "platform/ui/text_printing.h"
+#include "tests/lists/listed_table.h"
+#include "tests/support/empty_ledger.h"
+#include "tests/support/test_files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+Q_DECLARE_METATYPE(notices::NoticeValues)
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+QString fixturePath(const QString& name)
+{
+    return QDir(qEnvironmentVariable("TALIBORN_TEST_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/lists/fixtures/") + name);
+}
+
+QString spaces(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
+
+// The values the fixture's notice was written from.
+notices::NoticeValues fixtureValues()
+{
+    notices::NoticeValues values;
+    values.name = QStringLiteral("张三");
+    values.loanDate = naiveTime(2010, 3, 5);
+    values.dueDate = naiveTime(2011, 3, 5, 10, 30);
+    values.balance = 12345.6;
+    values.interestDate = naiveTime(2011, 12, 21);
+    values.unitName = QStringLiteral("城关信用社");
+    values.today = QDate(2012, 3, 5);
+    return values;
+}
+
+// A text as the large text box gives it back: one LF between lines.
+QString asShown(QString text)
+{
+    return text.replace(kLineBreak, QStringLiteral("\n"));
+}
+
+struct NoticeLedger : EmptyLedger
+{
+    NoticeLedger()
+    {
+        session.unitName = QStringLiteral("城关信用社");
+        textBox.hide();
+        nextPage.hide();
+        host.textBox = &textBox;
+        host.nextPageButton = &nextPage;
+        host.refreshDisplay = [this] {
+            calls << QStringLiteral("refresh");
+            session.ListMode = 0;
+            session.FormMode = 0;
+            ledger::open(store, dir.path());
+            store.goTo(session.currentRecord);
+        };
+        host.clearDisplay = [this] { calls << QStringLiteral("clear"); };
+        host.setLargeTextVisible = [this](bool visible) {
+            calls << (visible ? QStringLiteral("show text") : QStringLiteral("hide text"));
+        };
+    }
+
+    // Loans named 户1 … 户count, each granted on the first of a month of 2011.
+    void addNamedLoans(int count)
+    {
+        Transaction transaction(store);
+        for (int n = 1; n <= count; ++n)
+            addLoan({{ledger::名, QStringLiteral("户%1").arg(n)},
+                     {ledger::金, 1000.0 * n},
+                     {ledger::借, naiveTime(2011, 1 + (n - 1) % 12, 1)},
+                     {ledger::到, naiveTime(2013, 1, 1)},
+                     {ledger::止, naiveTime(2011, 12, 21)}});
+        QVERIFY(transaction.commit());
+    }
+
+    // The names the text box addresses, in order, each once per notice.
+    QStringList addressed() const
+    {
+        QStringList names;
+        const QString prefix = spaces(8);
+        const QString suffix = QStringLiteral("同志：");
+        for (const QString& line : textBox.toPlainText().split(QLatin1Char('\n'))) {
+            if (line.startsWith(prefix) && line.endsWith(suffix))
+                names << line.mid(prefix.size(), line.size() - prefix.size() - suffix.size());
+        }
+        return names;
+    }
+
+    QPlainTextEdit textBox;
+    QPushButton nextPage;
+    ListHost host;
+    QStringList calls;
+};
+
+QStringList twice(const QStringList& names)
+{
+    QStringList doubled;
+    for (const QString& name : names)
+        doubled << name << name;
+    return doubled;
+}
+
+QStringList loanNames(int first, int last)
+{
+    QStringList names;
+    for (int n = first; n <= last; ++n)
+        names << QStringLiteral("户%1").arg(n);
+    return names;
+}
+
+// Runs step on the next modal window to appear, once the event loop shows it.
+void onNextModal(const std::function<void(QWidget*)>& step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(step);
+            return;
+        }
+        step(modal);
+    });
+}
+
+} // namespace
+
+class TestNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noticeIsTwoCopiesLaidOutLineByLine();
+    void noticeLinesThatDependOnTheLoan_data();
+    void noticeLinesThatDependOnTheLoan();
+    void certificateQuotesTheHistoryVerbatim();
+    void certificateMovesOnToTheNextLoanAndStaysOnTheLast();
+    void oneLoanNoticeForTheCurrentLoan();
+    void manyLoansTwentyToAPage();
+    void manyLoansFromTheLastLoan();
+    void printingWithoutAPrinterWritesAPdf();
+    void printDialogDecidesWhetherAnythingPrints();
+    void printoutNeverEndsOnAnEmptyPage();
+    void mortgageListsByMonthsSincePaid();
+    void mortgageListKeepsLedgerNamesAndShowsPaidToColumn();
+};
+
+void TestNotices::noticeIsTwoCopiesLaidOutLineByLine()
+{
+    const QByteArray expected = readBytes(fixturePath(QStringLiteral("notice_two_copies.txt")));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(notices::noticeCopies(fixtureValues()).toUtf8(), expected);
+}
+
+void TestNotices::noticeLinesThatDependOnTheLoan_data()
+{
+    QTest::addColumn<notices::NoticeValues>("values");
+    QTest::addColumn<int>("line"); // 0-based within one notice
+    QTest::addColumn<QStringList>("expected");
+
+    const notices::NoticeValues plain = fixtureValues();
+    notices::NoticeValues noUnit = plain;
+    noUnit.unitName.clear();
+    QTest::newRow("empty unit name leaves the spaces")
+        << noUnit << 28 << QStringList{spaces(32), spaces(35) + QStringLiteral("2012年3月5日")};
+
+    notices::NoticeValues whole = plain;
+    whole.balance = 1500.0;
+    QTest::newRow("whole balance without decimals")
+        << whole << 14
+        << QStringList{QStringLiteral("    已于2011年3月5日到期, 尚欠本金1500元.利息已")};
+
+    const auto request = [&](double total) {
+        notices::NoticeValues values = plain;
+        values.requestTotal = total;
+        return values;
+    };
+    QTest::newRow("calculator total rounded to 2 decimals")
+        << request(123.456) << 15
+        << QStringList{QStringLiteral("    结至2011年12月21日.请抓紧时间并准备123.46元利息"),
+                       QStringLiteral("    前来办理还款手续。")};
+    QTest::newRow("calculator total half a fen rounds up")
+        << request(2.005) << 15
+        << QStringList{QStringLiteral("    结至2011年12月21日.请抓紧时间并准备2.01元利息"),
+                       QStringLiteral("    前来办理还款手续。")};
+    QTest::newRow("calculator total whole")
+        << request(100.0) << 15
+        << QStringList{QStringLiteral("    结至2011年12月21日.请抓紧时间并准备100元利息"),
+                       QStringLiteral("    前来办理还款手续。")};
+}
+
+void TestNotices::noticeLinesThatDependOnTheLoan()
+{
+    QFETCH(notices::NoticeValues, values);
+    QFETCH(int, line);
+    QFETCH(QStringList, expected);
+    const QStringList lines = notices::noticeText(values).split(kLineBreak);
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines.mid(line, expected.size()), expected);
+}
+
+void TestNotices::certificateQuotesTheHistoryVerbatim()
+{
+    NoticeLedger f;
+    const QString history = QStringLiteral("原贷金额：5000元\r\n     2011年6月1日   还本：1000元"
+                                           "    付息：50元\r\n     2012年1月1日   还本：500元"
+                                           "    付息：20元");
+    f.addLoan({{ledger::名, QStringLiteral("李四")},
+               {ledger::金, 3500.0},
+               {ledger::借, naiveTime(2010, 6, 1)},
+               {ledger::止, naiveTime(2012, 1, 1)},
+               {ledger::备, history}});
+
+    const QString expected = kLineBreak.repeated(3) + spaces(20) + QStringLiteral("还款证明") +
+                             kLineBreak.repeated(4) + spaces(7) +
+                             QStringLiteral("李四同志：您在我单位借款") + history + kLineBreak +
+                             QStringLiteral("    目前尚欠本金3500元,利息结至2012年1月1日") +
+                             kLineBreak.repeated(2) + spaces(7) + QStringLiteral("特此证明") +
+                             kLineBreak.repeated(7) + spaces(29) + QStringLiteral("2012年3月5日");
+    QCOMPARE(notices::certificateText(notices::noticeValues(f.session)), expected);
+}
+
+void TestNotices::certificateMovesOnToTheNextLoanAndStaysOnTheLast()
+{
+    NoticeLedger f;
+    f.addLoan({{ledger::名, QStringLiteral("甲")}, {ledger::借, naiveTime(2010, 6, 1)}});
+    f.addLoan({{ledger::名, QStringLiteral("乙")}, {ledger::借, naiveTime(2011, 7, 2)}});
+    f.session.currentRecord = 2;
+    f.session.ListMode = 2;
+    f.nextPage.show();
+
+    const QStringList expected = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙")};
+    for (const QString& name : expected) {
+        writeRepaymentCertificate(f.session, f.host);
+        const QString text = f.textBox.toPlainText();
+        QVERIFY2(text.contains(spaces(7) + name + QStringLiteral("同志：")), qPrintable(text));
+        // A loan whose interest was never settled is settled up to its loan date.
+        const QString loanDay = name == expected.first() ? QStringLiteral("2010年6月1日")
+                                                         : QStringLiteral("2011年7月2日");
+        QVERIFY(text.contains(QStringLiteral("利息结至") + loanDay + QStringLiteral("\n")));
+        QVERIFY(f.nextPage.isHidden());
+        QVERIFY(!f.textBox.isHidden());
+    }
+    QCOMPARE(f.session.currentRecord, 3);
+    QCOMPARE(f.store.recordNumber(), 3);
+    QCOMPARE(f.calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("clear"),
+                                   QStringLiteral("clear"), QStringLiteral("clear")}));
+}
+
+void TestNotices::oneLoanNoticeForTheCurrentLoan()
+{
+    NoticeLedger f;
+    f.addNamedLoans(3);
+    f.session.currentRecord = 3;
+    f.session.FormMode = notices::kCalculatorFormMode;
+    f.session.handOver.segmentInterest = 88.888;
+
+    writeNoticeForOneLoan(f.session, f.host);
+
+    f.store.goTo(3);
+    const QString expected =
+        QStringLiteral(" ") + notices::noticeCopies(notices::noticeValues(f.session));
+    QVERIFY(expected.contains(QStringLiteral("并准备88.89元利息")));
+    QCOMPARE(f.textBox.toPlainText(), asShown(expected));
+    QCOMPARE(f.addressed(), twice({QStringLiteral("户2")}));
+    QCOMPARE(f.textBox.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.calls, QStringList{QStringLiteral("clear")});
+}
+
+void TestNotices::manyLoansTwentyToAPage()
+{
+    NoticeLedger f;
+    f.addNamedLoans(45);
+    // Started on the header record, the run begins with the first loan.
+    f.session.currentRecord = 1;
+    notices::NoticePager pager;
+
+    writeNoticesForManyLoans(f.session, f.host, pager);
+    QCOMPARE(f.addressed(), twice(loanNames(1, 20)));
+    QVERIFY(!f.nextPage.isHidden());
+    QCOMPARE(f.store.recordNumber(), 1);
+
+    const QString firstPage = f.textBox.toPlainText();
+    writeNextNoticePage(f.session, f.host, pager);
+    QCOMPARE(f.addressed(), twice(loanNames(21, 40)));
+    QVERIFY(!f.nextPage.isHidden());
+
+    writeNextNoticePage(f.session, f.host, pager);
+    QCOMPARE(f.addressed(), twice(loanNames(41, 45)));
+    QVERIFY(f.nextPage.isHidden());
+    QCOMPARE(f.store.recordNumber(), 1);
+
+    // A new run starts again from its first page.
+    writeNoticesForManyLoans(f.session, f.host, pager);
+    QVERIFY(f.textBox.toPlainText() == firstPage);
+}
+
+void TestNotices::manyLoansFromTheLastLoan()
+{
+    NoticeLedger f;
+    f.addNamedLoans(3);
+    f.session.currentRecord = 4;
+    f.session.ListMode = 2;
+    notices::NoticePager pager;
+
+    writeNoticesForManyLoans(f.session, f.host, pager);
+    QCOMPARE(f.calls.first(), QStringLiteral("refresh"));
+    QCOMPARE(f.addressed(), twice({QStringLiteral("户3")}));
+    QVERIFY(!f.nextPage.isHidden());
+
+    writeNextNoticePage(f.session, f.host, pager);
+    QCOMPARE(f.textBox.toPlainText(), QString());
+    QVERIFY(f.nextPage.isHidden());
+    QCOMPARE(f.store.recordNumber(), 4);
+}
+
+void TestNotices::printingWithoutAPrinterWritesAPdf()
+{
+    NoticeLedger f;
+    f.textBox.setPlainText(asShown(notices::noticeCopies(fixtureValues())));
+    TextPrintSteps noPrinter;
+    noPrinter.hasPrinter = [] { return false; };
+    noPrinter.choosePrinter = [](QPrinter&) {
+        qFatal("no print dialog without a printer");
+        return false;
+    };
+
+    printLargeText(f.session, f.host, noPrinter);
+    printLargeText(f.session, f.host, noPrinter);
+
+    const QStringList written = {f.path(QStringLiteral("文本打印1.pdf")),
+                                 f.path(QStringLiteral("文本打印2.pdf"))};
+    QCOMPARE(f.prompts.shown().size(), 2);
+    for (int n = 0; n < 2; ++n) {
+        QVERIFY(readBytes(written.at(n)).startsWith("%PDF"));
+        QCOMPARE(f.prompts.shown().at(n).title, titles::Notice);
+        QCOMPARE(f.prompts.shown().at(n).text,
+                 QStringLiteral("本机没有打印机，文本已存为文件：\n") +
+                     QDir::toNativeSeparators(written.at(n)));
+    }
+}
+
+void TestNotices::printDialogDecidesWhetherAnythingPrints()
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    TextPrintSteps steps;
+    steps.hasPrinter = [] { return true; };
+    steps.choosePrinter = [](QPrinter&) { return false; };
+
+    TextPrintResult result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
+    QCOMPARE(result.outcome, TextPrintResult::Outcome::Cancelled);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    steps.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
+    QCOMPARE(result.outcome, TextPrintResult::Outcome::Printed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("printed.pdf")});
+}
+
+void TestNotices::printoutNeverEndsOnAnEmptyPage()
+{
+    QTemporaryDir dir;
+    const auto pagesOf = [&](const QString& text) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("pages.pdf")));
+        return printTextTo(text, printer);
+    };
+    const QString text = notices::noticeCopies(fixtureValues()).repeated(3);
+    const int pages = pagesOf(text);
+    QVERIFY(pages >= 2);
+    QCOMPARE(pagesOf(text + kLineBreak.repeated(200)), pages);
+    // A line far wider than the page goes on over several printed lines and a page more.
+    QVERIFY(pagesOf(text + QStringLiteral("还").repeated(3000)) > pages);
+}
+
+void TestNotices::mortgageListsByMonthsSincePaid()
+{
+    using L = MortgageList;
+    struct Case
+    {
+        QString name;
+        QString paidTo;
+        QList<L> listedIn;
+    };
+    // Today is 5 March 2012. Unreadable text reads as the empty date of year 100.
+    const QList<Case> cases = {
+        {QStringLiteral("本月末"), QStringLiteral("2012年3月31日"), {L::NextMonth}},
+        {QStringLiteral("本月初"), QStringLiteral("2012-3-1"), {L::NextMonth}},
+        {QStringLiteral("上月末"), QStringLiteral("2012年2月29日"), {L::ThisMonth}},
+        {QStringLiteral("上月初"), QStringLiteral("20120201"), {L::ThisMonth}},
+        {QStringLiteral("两月前"), QStringLiteral("2012年1月31日"), {L::Overdue}},
+        {QStringLiteral("去年同月"), QStringLiteral("2011年3月5日"), {L::Overdue}},
+        {QStringLiteral("去年末"), QStringLiteral("2011年12月31日"), {L::Overdue}},
+        {QStringLiteral("提前还"), QStringLiteral("2012年4月1日"), {}},
+        {QStringLiteral("未还过"), QString(), {}},
+        {QStringLiteral("非日期"), QStringLiteral("三月"), {L::Overdue}},
+    };
+    NoticeLedger f;
+    Transaction transaction(f.store);
+    for (const Case& loan : cases)
+        f.addLoan({{ledger::名, loan.name},
+                   {ledger::按揭, QStringLiteral("是")},
+                   {ledger::第几期, loan.paidTo}});
+    QVERIFY(transaction.commit());
+
+    for (L list : {L::Overdue, L::ThisMonth, L::NextMonth}) {
+        QStringList expected;
+        for (const Case& loan : cases) {
+            if (loan.listedIn.contains(list))
+                expected << loan.name;
+        }
+        // Custom columns would caption the list by its ledger field names.
+        f.session.FormMode = 5555;
+        QString error;
+        QVERIFY2(mortgagelists::fillMortgageList(f.session, list, &error), qPrintable(error));
+        QCOMPARE(f.session.FormMode, 0);
+        QCOMPARE(f.session.ListKind, QStringLiteral("第几期"));
+        QCOMPARE(f.store.current(), ledger::kAlias);
+        const ListedTable listed = readListedTable(f.store, listtable::path(f.session));
+        QVERIFY(listed.opened);
+        QCOMPARE(listed.column(QStringLiteral("名")), expected);
+    }
+}
+
+void TestNotices::mortgageListKeepsLedgerNamesAndShowsPaidToColumn()
+{
+    NoticeLedger f;
+    f.addLoan({{ledger::名, QStringLiteral("按揭户")},
+               {ledger::金, 80000.0},
+               {ledger::第几期, QStringLiteral("2012年2月10日")}});
+    f.session.ListMode = 2;
+    f.session.InResultsSearch = true;
+    QStringList fieldNames;
+    QStringList captions;
+    QStringList row;
+    onNextModal([&](QWidget* modal) {
+        auto* window = qobject_cast<ResultListWindow*>(modal);
+        QVERIFY(window);
+        fieldNames = readListedTable(f.store, listtable::path(f.session)).fieldNames;
+        for (int column = 1; column <= window->table().columnCount(); ++column) {
+            captions << window->table().cellText(1, column);
+            row << window->table().cellText(2, column);
+        }
+        window->close();
+    });
+
+    runMortgageList(f.session, f.host, MortgageList::ThisMonth);
+
+    QCOMPARE(f.calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("clear"),
+                                   QStringLiteral("hide text"), QStringLiteral("show text")}));
+    QCOMPARE(fieldNames.mid(0, 3),
+             (QStringList{QStringLiteral("科"), QStringLiteral("名"), QStringLiteral("金")}));
+    QCOMPARE(fieldNames.value(20), QStringLiteral("第几期"));
+    QCOMPARE(captions.size(), 21);
+    QCOMPARE(captions.at(1), QStringLiteral("客户名称"));
+    QCOMPARE(captions.at(20), QStringLiteral("按揭还至日期"));
+    QCOMPARE(row.at(1), QStringLiteral("按揭户"));
+    QCOMPARE(row.at(20), QStringLiteral("2012年2月10日"));
+    QCOMPARE(f.session.ListKind, QString());
+    QCOMPARE(f.session.ListMode, 2);
+    QVERIFY(!f.session.InResultsSearch);
+    QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
+}
+
+QTEST_MAIN(TestNotices)
+#include "test_notices.moc"
