@@ -83,6 +83,12 @@ void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticeP
 
 void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager& pager)
 {
+    // Another table is current, so the run cannot go on through the ledger: the refresh brings
+    // the ledger back and hides the button.
+    if (session.ListMode == 2) {
+        host.refreshDisplay();
+        return;
+    }
     RecordStore& store = session.store();
     host.textBox->clear();
     const QString page = pager.nextPage(store, notices::noticeValues(session));

@@ -28,7 +28,8 @@ void writeNoticeForOneLoan(Session& session, ListHost& host);
 void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticePager& pager);
 
 // "下 一 页": the next page of the run in place of the text; the button is hidden once the
-// page reaches the last loan.
+// page reaches the last loan. A ledger displaced meanwhile (a list was shown) ends the run with
+// a refresh instead.
 void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager& pager);
 
 // "&O.打印开始": prints the whole text of the large text box after the print dialog; a machine

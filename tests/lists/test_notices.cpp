@@ -157,6 +157,7 @@ private slots:
     void oneLoanNoticeForTheCurrentLoan();
     void manyLoansTwentyToAPage();
     void manyLoansFromTheLastLoan();
+    void nextPageAfterTheLedgerWasDisplacedOnlyRefreshes();
     void printingWithoutAPrinterWritesAPdf();
     void printDialogDecidesWhetherAnythingPrints();
     void printoutNeverEndsOnAnEmptyPage();
@@ -331,6 +332,24 @@ void TestNotices::manyLoansFromTheLastLoan()
     QCOMPARE(f.textBox.toPlainText(), QString());
     QVERIFY(f.nextPage.isHidden());
     QCOMPARE(f.store.recordNumber(), 4);
+}
+
+void TestNotices::nextPageAfterTheLedgerWasDisplacedOnlyRefreshes()
+{
+    NoticeLedger f;
+    f.addNamedLoans(25);
+    f.session.currentRecord = 2;
+    notices::NoticePager pager;
+    writeNoticesForManyLoans(f.session, f.host, pager);
+    const QString firstPage = f.textBox.toPlainText();
+    // A list was shown over the notices and closed.
+    f.session.ListMode = 2;
+    f.calls.clear();
+
+    writeNextNoticePage(f.session, f.host, pager);
+
+    QCOMPARE(f.calls, QStringList{QStringLiteral("refresh")});
+    QVERIFY(f.textBox.toPlainText() == firstPage);
 }
 
 void TestNotices::printingWithoutAPrinterWritesAPdf()
