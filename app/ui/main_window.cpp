@@ -4,6 +4,7 @@
 #include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/ui/general_ledger_view.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/loan_lookups.h"
 #include "app/ui/lookup_combo.h"
@@ -117,7 +118,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
                                 MenuCommand::ListCustom,
                                 MenuCommand::ListBadByTerm,
                                 MenuCommand::ListBadByRisk,
-                                MenuCommand::ListGood})
+                                MenuCommand::ListGood,
+                                MenuCommand::GeneralLedger})
         m_menu->action(command)->setEnabled(true);
     for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
          ++item)
@@ -144,6 +146,7 @@ void MainWindow::refresh()
 {
     m_lookups->clear();
     m_controls.listView->hide();
+    emptySubjectList(m_controls);
     for (QPushButton* button : {m_controls.secondReminderButton, m_controls.nextPageButton,
                                 m_controls.lastReminderButton, m_controls.firstReminderButton})
         button->hide();
@@ -308,6 +311,9 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::ListGood:
         runStandardList(m_session, m_listHost, StandardList::Good);
+        break;
+    case MenuCommand::GeneralLedger:
+        showGeneralLedger(m_session, m_controls, [this] { refresh(); });
         break;
     default:
         // The sort items follow the order of the sort keys.
