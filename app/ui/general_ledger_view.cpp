@@ -3,6 +3,7 @@
 #include "app/general_ledger.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/main_controls.h"
+#include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
 #include "platform/prompts.h"
@@ -77,8 +78,12 @@ void fillSubjectList(QTreeView* view, const QVector<generalledger::SubjectRow>& 
 void showGeneralLedger(Session& session, const MainControls& controls,
                        const std::function<void()>& refresh)
 {
-    if (session.ListMode == 2)
+    if (session.ListMode == 2) {
         refresh();
+        // A refresh that found no ledger has closed every table and is ending the program.
+        if (session.store().current().isEmpty())
+            return;
+    }
     controls.textBox->clear();
     controls.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls.listView->show();
