@@ -4,6 +4,7 @@
 #include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/ui/general_ledger_view.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/loan_lookups.h"
 #include "app/ui/lookup_combo.h"
@@ -125,7 +126,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
                                 MenuCommand::NoticeOverdueMortgages,
                                 MenuCommand::NoticeMortgagesThisMonth,
                                 MenuCommand::NoticeMortgagesNextMonth,
-                                MenuCommand::PrintStart})
+                                MenuCommand::PrintStart,
+                                MenuCommand::GeneralLedger})
         m_menu->action(command)->setEnabled(true);
     for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
          ++item)
@@ -154,6 +156,7 @@ void MainWindow::refresh()
 {
     m_lookups->clear();
     m_controls.listView->hide();
+    emptySubjectList(m_controls);
     for (QPushButton* button : {m_controls.secondReminderButton, m_controls.nextPageButton,
                                 m_controls.lastReminderButton, m_controls.firstReminderButton})
         button->hide();
@@ -339,6 +342,9 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::PrintStart:
         printLargeText(m_session, m_listHost);
+        break;
+    case MenuCommand::GeneralLedger:
+        showGeneralLedger(m_session, m_controls, [this] { refresh(); });
         break;
     default:
         // The sort items follow the order of the sort keys.

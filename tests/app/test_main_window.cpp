@@ -264,6 +264,7 @@ private slots:
         for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
              ++item)
             served << MenuCommand(item);
+        served << MenuCommand::GeneralLedger;
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)

@@ -1,0 +1,178 @@
+#include "app/general_ledger.h"
+
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/table_keys.h"
+#include "data/values.h"
+#include "lists/list_table.h"
+#include "platform/clock.h"
+
+#include <map>
+
+namespace generalledger {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+template <std::size_t N> int classIndex(const std::array<QString, N>& classes, const QString& name)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (classes[i] == name)
+            return int(i);
+    }
+    return -1;
+}
+
+int yearOf(const RecordStore& store, int field)
+{
+    return store.dateTime(field).date().year();
+}
+
+// "正常: 1,234.5元   3笔" and the like.
+QString tallyText(const Tally& tally, const QString& unitGap)
+{
+    return withThousands(tally.amount) + QStringLiteral("元") + unitGap + intText(tally.count) +
+           QStringLiteral("笔");
+}
+
+bool fail(const Session& session, QString* error, const QString& fallback)
+{
+    if (error) {
+        const QString reason = session.store().lastError();
+        *error = reason.isEmpty() ? fallback : reason;
+    }
+    return false;
+}
+
+// The named loans sorted by 科 into the summary table, opened as the current table with the
+// closing record appended and the first record current.
+bool writeSummaryTable(Session& session, QString* error)
+{
+    RecordStore& store = session.store();
+    const QString target = session.dataDir().path(filenames::SummaryLedger);
+    const QString password = tablekeys::ledgerPassword();
+    if (!store.sort(target, QStringLiteral("科"), listtable::hasName, password))
+        return fail(session, error, QStringLiteral("无法排序"));
+    if (!store.openReplacingCurrent(target, kSummaryAlias, password))
+        return fail(session, error, QStringLiteral("无法打开总帐表"));
+    QVector<QVariant> closing(ledger::科);
+    closing[ledger::科 - 1] = kClosingAccount;
+    if (!store.addRecord(closing))
+        return fail(session, error, QStringLiteral("无法写入总帐表"));
+    store.first();
+    return true;
+}
+
+} // namespace
+
+const std::array<QString, 4>& fourLevelClasses()
+{
+    static const std::array<QString, 4> classes = {QStringLiteral("正常"), QStringLiteral("逾期"),
+                                                   QStringLiteral("呆滞"), QStringLiteral("呆账")};
+    return classes;
+}
+
+const std::array<QString, 5>& fiveLevelClasses()
+{
+    static const std::array<QString, 5> classes = {QStringLiteral("正常"), QStringLiteral("关注"),
+                                                   QStringLiteral("次级"), QStringLiteral("可疑"),
+                                                   QStringLiteral("损失")};
+    return classes;
+}
+
+Summary readSummary(Session& session)
+{
+    RecordStore& store = session.store();
+    if (store.current() != ledger::kAlias)
+        ledger::open(store, session.dataDir().root());
+    const int thisYear = session.clock().today().year();
+
+    Summary summary;
+    Totals& totals = summary.totals;
+    // Subjects come out in ascending order, exactly as a walk over the loans sorted by account
+    // would group them, and without a closing record that a larger account could overtake.
+    std::map<qint64, SubjectRow> subjects;
+    const int count = store.recordCount();
+    for (int record = ledger::kFirstLoan; record <= count; ++record) {
+        store.goTo(record);
+        const double balance = store.number(ledger::金);
+        const double principal = store.number(ledger::b);
+        const double interest = store.number(ledger::x);
+        const bool grantedThisYear = yearOf(store, ledger::借) == thisYear;
+        const bool named = !store.text(ledger::名).isEmpty();
+
+        if (grantedThisYear)
+            totals.granted.add(balance + principal);
+        if (named)
+            totals.balance.add(balance);
+        if (!nearlyZero(interest))
+            totals.interestCollected.add(interest);
+        if (!nearlyZero(principal))
+            totals.principalCollected.add(principal);
+        const int five = classIndex(fiveLevelClasses(), store.text(ledger::类));
+        if (five >= 0)
+            totals.fiveLevel[std::size_t(five)].add(balance);
+        const int four = classIndex(fourLevelClasses(), store.text(ledger::旧类));
+        if (four >= 0)
+            totals.fourLevel[std::size_t(four)].add(balance);
+
+        if (!named)
+            continue;
+        const qint64 subject = store.integer(ledger::科) / kSubjectDivisor;
+        SubjectRow& row = subjects[subject];
+        row.subject = subject;
+        row.balance.add(balance);
+        const bool repaidThisYear = yearOf(store, ledger::还时) == thisYear;
+        const double repaidThisMonth = repaidThisYear ? store.number(ledger::b2) : 0.0;
+        if (grantedThisYear)
+            row.granted.add(balance + repaidThisMonth);
+        if (repaidThisYear)
+            row.collected.add(repaidThisMonth);
+    }
+    summary.subjects.reserve(int(subjects.size()));
+    for (const auto& entry : subjects)
+        summary.subjects.push_back(entry.second);
+    return summary;
+}
+
+QString summaryText(const Totals& totals)
+{
+    const QString gap = QStringLiteral("   ");
+    QString text = kLineEnd;
+    text += QStringLiteral("贷款余额合计为: ") + withThousands(totals.balance.amount) +
+            QStringLiteral(" 元") + gap + intText(totals.balance.count) +
+            QStringLiteral("笔      ") + kLineEnd;
+    text += kLineEnd + kLineEnd;
+    text += QStringLiteral("其中四级分类:") + kLineEnd;
+    for (std::size_t i = 0; i < fourLevelClasses().size(); ++i)
+        text += fourLevelClasses()[i] + QStringLiteral(": ") + tallyText(totals.fourLevel[i], gap) +
+                kLineEnd;
+    text += kLineEnd + QStringLiteral("其中五级分类:") + kLineEnd;
+    for (std::size_t i = 0; i < fiveLevelClasses().size(); ++i)
+        text += fiveLevelClasses()[i] + QStringLiteral(": ") + tallyText(totals.fiveLevel[i], gap) +
+                kLineEnd;
+    text += kLineEnd + QStringLiteral("其中按科目分:见右表");
+
+    const QString yearGap = QStringLiteral("  ");
+    text += kLineEnd + kLineEnd;
+    text += QStringLiteral("本年累计放出贷款: ") + tallyText(totals.granted, yearGap) + kLineEnd;
+    text += QStringLiteral("本年累计收回本金: ") + tallyText(totals.principalCollected, yearGap) +
+            kLineEnd;
+    text += QStringLiteral("本年累计收回利息: ") + tallyText(totals.interestCollected, yearGap) +
+            kLineEnd;
+    return text;
+}
+
+bool openGeneralLedger(Session& session, Summary* summary, QString* error)
+{
+    *summary = readSummary(session);
+    const bool written = writeSummaryTable(session, error);
+    session.ListMode = 2;
+    session.InResultsSearch = false;
+    return written;
+}
+
+} // namespace generalledger

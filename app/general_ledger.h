@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+#include <array>
+
+class Session;
+
+// "&P.打开总帐": the summary of the whole portfolio, as the large text box and the list view of
+// subjects show it.
+namespace generalledger {
+
+inline const QString kSummaryAlias = QStringLiteral("xdkm");
+// The account number of the closing record appended to the summary table.
+constexpr qint64 kClosingAccount = 9999999999999;
+// An account number's subject: the account integer-divided by this.
+constexpr qint64 kSubjectDivisor = 1000000;
+
+// The four-level classes ("正常", "逾期", "呆滞", "呆账") and the five-level classes ("正常",
+// "关注", "次级", "可疑", "损失"), in the order the summary lists them.
+const std::array<QString, 4>& fourLevelClasses();
+const std::array<QString, 5>& fiveLevelClasses();
+
+// An amount in yuan with the number of loans it was summed over.
+struct Tally
+{
+    double amount = 0.0;
+    int count = 0;
+
+    void add(double value)
+    {
+        amount += value;
+        ++count;
+    }
+};
+
+// The totals over every record from 2 to the last. "This year" is the year of the clock's today.
+struct Totals
+{
+    Tally balance;                    // 金 of every record with a name
+    Tally granted;                    // 金 + b of every record whose 借 lies in this year
+    Tally interestCollected;          // x of every record whose x is not 0
+    Tally principalCollected;         // b of every record whose b is not 0
+    std::array<Tally, 4> fourLevel{}; // 金 by 旧类, in the order of fourLevelClasses()
+    std::array<Tally, 5> fiveLevel{}; // 金 by 类, in the order of fiveLevelClasses()
+};
+
+// One row of the list view: the named loans of one subject.
+struct SubjectRow
+{
+    qint64 subject = 0;
+    Tally balance; // 金
+    Tally granted; // loans whose 借 lies in this year: 金, plus b2 when 还时 lies in this year
+    Tally collected; // loans whose 还时 lies in this year: b2
+};
+
+struct Summary
+{
+    Totals totals;
+    QVector<SubjectRow> subjects; // ascending by subject; only subjects with a named loan
+};
+
+// Reads the summary off the ledger in one pass (the ledger is opened first when another table is
+// current). Amounts are plain sums of the stored doubles; nothing is rounded.
+Summary readSummary(Session& session);
+
+// The large text box's text, lines ended by CR LF: the total balance, the classes, the pointer
+// to the list of subjects and the year's lending and collections. Amounts with thousands
+// separators, counts as whole numbers.
+QString summaryText(const Totals& totals);
+
+// The whole command after the display has been cleared: readSummary(), then the summary table
+// "xdkm.qmv" written (the named loans sorted by 科, keyed with the ledger password, followed by
+// a closing record whose 科 is kClosingAccount) and left current at its first record under
+// kSummaryAlias. ListMode becomes 2 and InResultsSearch off whatever happens, since another table
+// may be current. The summary is complete even when the table could not be written; false then,
+// with the reason in error.
+bool openGeneralLedger(Session& session, Summary* summary, QString* error = nullptr);
+
+} // namespace generalledger
