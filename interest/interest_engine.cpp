@@ -127,6 +127,6 @@ void ComputeAccruedInterest(Session& session, RateTableCache& cache)
 {
     session.AccruedInterest = 0.0f;
     const LoanTerms loan = currentLoanTerms(session.store());
-    const RateTable table = cache.table(session.dataDir().root(), loan.tableName);
+    const RateTable& table = cache.table(session.dataDir().root(), loan.tableName);
     session.AccruedInterest = accruedInterestOf(loan, table, session.clock().today());
 }

@@ -76,6 +76,7 @@ float accruedInterest(const QString& customerNature, double balance, const QDate
 // loan): reads 性, 金, 止, 利率 and the table named by sjy from the data directory, takes today
 // from the session's clock and leaves the figure in session.AccruedInterest (0 when the loan has
 // no table). Changes no record and shows nothing. This form reads the table file on every call;
-// a pass over many loans hands in one RateTableCache instead.
+// a pass over many loans hands in one RateTableCache instead, in a pass of its own
+// (RateTableCache::beginPass) so that each table file is looked at once.
 void ComputeAccruedInterest(Session& session);
 void ComputeAccruedInterest(Session& session, RateTableCache& cache);
