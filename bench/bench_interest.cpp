@@ -2,8 +2,8 @@
 // 100,000 loans in one pass, each loan bound round-robin to one of five rate tables.
 //
 // - BM_InterestAllLoans: one walk over the ledger computing every loan's interest with one
-//   RateTableCache (each table file is parsed once; every lookup still checks the file's
-//   modification time and size). per_loan is the time per loan.
+//   RateTableCache in a pass (each table file is looked at and parsed once). per_loan is the
+//   time per loan.
 // - BM_ReadLoanTermsAllLoans: the same walk reading only the five fields the engine reads
 //   (性, 金, 止, 利率, sjy) through the typed readers: the floor the pass cannot go below.
 // - BM_InterestPerCallRead: the first 1,000 loans with the convenience form that reads the
@@ -128,10 +128,12 @@ void BM_InterestAllLoans(benchmark::State& state)
     int tableLoads = 0;
     for (auto _ : state) {
         RateTableCache cache;
+        cache.beginPass();
+        const QDate today = session->clock().today();
         double total = 0.0;
         loans = 0;
         ledger::forEachLoan(session->store(), [&] {
-            ComputeAccruedInterest(*session, cache);
+            ComputeAccruedInterest(*session, cache, today);
             total += double(session->AccruedInterest);
             ++loans;
             return true;

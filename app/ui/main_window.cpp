@@ -21,6 +21,7 @@
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
 #include "lists/ui/list_commands.h"
+#include "lists/ui/report_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/villages_commands.h"
@@ -117,8 +118,16 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
                                 MenuCommand::ListCustom,
                                 MenuCommand::ListBadByTerm,
                                 MenuCommand::ListBadByRisk,
-                                MenuCommand::ListGood})
+                                MenuCommand::ListGood,
+                                MenuCommand::RepaymentsOfLoan,
+                                MenuCommand::RepaymentsToday,
+                                MenuCommand::RepaymentsThisMonth,
+                                MenuCommand::RepaymentsThisYear,
+                                MenuCommand::RepaymentJournal})
         m_menu->action(command)->setEnabled(true);
+    for (int item = int(MenuCommand::SettledWithinQuarter);
+         item <= int(MenuCommand::InterestForecast); ++item)
+        m_menu->action(MenuCommand(item))->setEnabled(true);
     for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
          ++item)
         m_menu->action(MenuCommand(item))->setEnabled(true);
@@ -309,11 +318,36 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::ListGood:
         runStandardList(m_session, m_listHost, StandardList::Good);
         break;
+    case MenuCommand::RepaymentsOfLoan:
+        m_tree->hide();
+        showLoanHistory(m_session, m_listHost);
+        break;
+    case MenuCommand::RepaymentsToday:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::Today);
+        break;
+    case MenuCommand::RepaymentsThisMonth:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::ThisMonth);
+        break;
+    case MenuCommand::RepaymentsThisYear:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::ThisYear);
+        break;
+    case MenuCommand::RepaymentJournal:
+        showRepaymentJournal(m_session, m_listHost);
+        break;
+    case MenuCommand::InterestForecast:
+        runInterestForecast(m_session, m_listHost);
+        break;
     default:
-        // The sort items follow the order of the sort keys.
+        // The sort items follow the order of the sort keys, the settlement-status items the
+        // order of the statuses.
         if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
             runSort(m_session, m_listHost,
                     SortItem(int(command) - int(MenuCommand::SortByBalance)));
+        else if (command >= MenuCommand::SettledWithinQuarter &&
+                 command <= MenuCommand::UnsettledBeyondThreeYears)
+            showSettlementStatus(
+                m_session, m_listHost,
+                SettlementStatus(int(command) - int(MenuCommand::SettledWithinQuarter)));
         break;
     }
 }

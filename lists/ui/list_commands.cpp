@@ -20,20 +20,6 @@ void hideDisplay(ListHost& host)
     host.setLargeTextVisible(false);
 }
 
-// Shows the filled list, or why there is none. A failed fill may have left another table
-// current, so the ledger counts as displaced either way.
-void showList(Session& session, ListHost& host, bool filled, const QString& error)
-{
-    if (!filled) {
-        session.ListMode = 2;
-        session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
-                                  PromptIcon::Error);
-        return;
-    }
-    ResultListWindow window(session, host, host.owner);
-    window.exec();
-}
-
 void runCustomList(Session& session, ListHost& host)
 {
     refreshWhenDisplaced(session, host);
@@ -48,6 +34,18 @@ void runCustomList(Session& session, ListHost& host)
 }
 
 } // namespace
+
+void showList(Session& session, ListHost& host, bool filled, const QString& error)
+{
+    if (!filled) {
+        session.ListMode = 2;
+        session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
+                                  PromptIcon::Error);
+        return;
+    }
+    ResultListWindow window(session, host, host.owner);
+    window.exec();
+}
 
 void runStandardList(Session& session, ListHost& host, StandardList list)
 {

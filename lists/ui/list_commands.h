@@ -3,12 +3,18 @@
 #include "lists/sorting.h"
 #include "lists/standard_lists.h"
 
+class QString;
 class Session;
 struct ListHost;
 
 // The commands of "&N.列出清单" and "&R.数据排序": each lists the ledger into the result list
 // window over the main window and leaves the ledger displaced (ListMode 2) when the window
 // closes. A list that cannot be made shows why in a message instead of an empty window.
+
+// Opens the result list window over the filled list table, or, when the fill failed, shows why
+// in a message. A failed fill may have left another table current, so the ledger counts as
+// displaced either way.
+void showList(Session& session, ListHost& host, bool filled, const QString& error);
 
 // The default list refreshes a displaced ledger, clears the display and hides the large text
 // box; the custom list refreshes a displaced ledger and asks for its columns first; the bad and
