@@ -9,15 +9,12 @@
 #include "lists/list_table.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace interestforecast {
 
-namespace {
-
-// Every figure is computed before the first is written: a write moves the store's read cursor
-// off its walk, so reading and writing in turn would make each read seek anew.
-bool computeAndWrite(Session& session)
+std::vector<qint64> computeFigures(Session& session)
 {
     RecordStore& store = session.store();
     const int last = store.recordCount();
@@ -31,9 +28,22 @@ bool computeAndWrite(Session& session)
         ComputeAccruedInterest(session, cache, today);
         figures.push_back(truncateToInteger(double(session.AccruedInterest)));
     }
-    for (int record = ledger::kFirstLoan; record <= last; ++record) {
-        store.goTo(record);
-        if (!store.write(ledger::jl, figures[size_t(record - ledger::kFirstLoan)]))
+    return figures;
+}
+
+namespace {
+
+// Every figure is computed before the first is written: a write moves the store's read cursor
+// off its walk, so computing and writing in turn would make each read of the engine's fields
+// seek anew. A record is written only when its jl changes: rewriting a record costs far more
+// than reading it, and a second forecast on the same day then writes next to nothing.
+bool computeAndWrite(Session& session)
+{
+    RecordStore& store = session.store();
+    const std::vector<qint64> figures = computeFigures(session);
+    for (size_t at = 0; at < figures.size(); ++at) {
+        store.goTo(ledger::kFirstLoan + int(at));
+        if (store.integer(ledger::jl) != figures[at] && !store.write(ledger::jl, figures[at]))
             return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <vector>
 
 class Session;
 
@@ -11,6 +13,11 @@ namespace interestforecast {
 // The list kind under which the result list window captions column 21 "应收未收利息" and
 // totals it.
 inline const QString kListKind = QStringLiteral("测息");
+
+// The forecast of every ledger record from record 2 on, in record order: the accrued interest of
+// the interest engine truncated toward zero, every rate table looked at once and today taken
+// once. The ledger is current; its position is left after the last record.
+std::vector<qint64> computeFigures(Session& session);
 
 // Computes every ledger record's accrued interest from record 2 on (the interest engine, each
 // rate table looked at once, today taken once) and writes it into jl truncated toward zero, so
