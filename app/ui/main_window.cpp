@@ -118,18 +118,16 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
                                 MenuCommand::ListCustom,
                                 MenuCommand::ListBadByTerm,
                                 MenuCommand::ListBadByRisk,
-                                MenuCommand::ListGood,
-                                MenuCommand::RepaymentsOfLoan,
-                                MenuCommand::RepaymentsToday,
-                                MenuCommand::RepaymentsThisMonth,
-                                MenuCommand::RepaymentsThisYear,
-                                MenuCommand::RepaymentJournal})
+                                MenuCommand::ListGood})
         m_menu->action(command)->setEnabled(true);
-    for (int item = int(MenuCommand::SettledWithinQuarter);
-         item <= int(MenuCommand::InterestForecast); ++item)
-        m_menu->action(MenuCommand(item))->setEnabled(true);
     for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
          ++item)
+        m_menu->action(MenuCommand(item))->setEnabled(true);
+    for (int item = int(MenuCommand::RepaymentsOfLoan); item <= int(MenuCommand::RepaymentJournal);
+         ++item)
+        m_menu->action(MenuCommand(item))->setEnabled(true);
+    for (int item = int(MenuCommand::SettledWithinQuarter);
+         item <= int(MenuCommand::InterestForecast); ++item)
         m_menu->action(MenuCommand(item))->setEnabled(true);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_background, &MainBackground::released, this, &MainWindow::popUpMenu);
