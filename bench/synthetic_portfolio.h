@@ -37,6 +37,13 @@ struct SyntheticPortfolio
     QString error;
 };
 
+// Writes `tables` rate-table files "利率表1", "利率表2", … into the portfolio's data directory (a
+// rate change about every year from 2015 on, a little different for each table) and binds every
+// loan to one of them, round-robin, through sjy, in one transaction. The synthetic ledger names
+// tables for only some loans and writes no files; this gives the interest engine work for every
+// loan. False with the reason in error.
+bool bindToRateTables(SyntheticPortfolio& portfolio, int tables, QString* error);
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Wall-clock seconds since start, for benchmarks that time one step of an iteration themselves.

@@ -75,7 +75,9 @@ float accruedInterest(const QString& customerNature, double balance, const QDate
 // For the current record of the ledger (the ledger is the current table, positioned on the
 // loan): reads 性, 金, 止, 利率 and the table named by sjy from the data directory, takes today
 // from the session's clock and leaves the figure in session.AccruedInterest (0 when the loan has
-// no table). Changes no record and shows nothing. This form reads the table file on every call;
-// a pass over many loans hands in one RateTableCache instead.
+// no table). Changes no record and shows nothing. This form reads the table file on every call.
 void ComputeAccruedInterest(Session& session);
-void ComputeAccruedInterest(Session& session, RateTableCache& cache);
+// The same for a pass over many loans: the tables come from one cache (in a pass of its own,
+// RateTableCache::beginPass, so that each table file is looked at once) and today is taken once
+// by the caller, so that every loan is reckoned to the same day even across midnight.
+void ComputeAccruedInterest(Session& session, RateTableCache& cache, const QDate& today);

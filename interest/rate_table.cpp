@@ -51,23 +51,58 @@ RateTable readRateTable(const QString& dataDir, const QString& name)
     return readRateTableFile(path);
 }
 
-RateTable RateTableCache::table(const QString& dataDir, const QString& name)
+const RateTable& RateTableCache::table(const QString& dataDir, const QString& name)
 {
-    const QString path = rateTablePath(dataDir, name);
-    if (path.isEmpty())
-        return {};
+    static const RateTable none;
+    if (name.isEmpty())
+        return none;
+    if (!m_inPass)
+        return lookUp(rateTablePath(dataDir, name));
+    if (dataDir != m_passDir) {
+        m_passTables.clear();
+        m_passDir = dataDir;
+    }
+    const auto found = m_passTables.find(name);
+    if (found != m_passTables.end())
+        return *found->second;
+    const RateTable& rows = lookUp(rateTablePath(dataDir, name));
+    m_passTables.emplace(name, &rows);
+    return rows;
+}
+
+const RateTable& RateTableCache::lookUp(const QString& path)
+{
+    static const RateTable none;
+    ++m_checks;
     const QFileInfo info(path);
     if (!info.isFile()) {
-        m_entries.remove(path);
-        return {};
+        m_entries.erase(path);
+        return none;
     }
     const QDateTime modified = info.lastModified();
     const qint64 size = info.size();
-    const auto found = m_entries.constFind(path);
-    if (found != m_entries.constEnd() && found->modified == modified && found->size == size)
-        return found->table;
-    ++m_loads;
-    Entry entry{modified, size, readRateTableFile(path)};
-    m_entries.insert(path, entry);
+    Entry& entry = m_entries[path];
+    if (entry.size != size || entry.modified != modified) {
+        ++m_loads;
+        entry = Entry{modified, size, readRateTableFile(path)};
+    }
     return entry.table;
+}
+
+void RateTableCache::beginPass()
+{
+    m_inPass = true;
+    m_passTables.clear();
+}
+
+void RateTableCache::endPass()
+{
+    m_inPass = false;
+    m_passTables.clear();
+}
+
+void RateTableCache::clear()
+{
+    m_passTables.clear();
+    m_entries.clear();
 }

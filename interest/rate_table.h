@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+#include <unordered_map>
 
 class GridSource;
 
@@ -43,20 +43,28 @@ RateTable readRateTable(const QString& dataDir, const QString& name);
 
 // Tables read once and kept, for whoever computes the interest of many loans in one pass (the
 // interest forecast): one instance per pass or per owner, never shared behind the caller's back.
-// Each lookup looks at the file's modification time and size and reads the file again when
-// either changed since it was read, so a table the officer saves in between is picked up. A
-// missing file gives no rows and is not kept; an unreadable one is kept as no rows until it
-// changes.
+// Outside a pass, each lookup looks at the file's modification time and size and reads the file
+// again when either changed since it was read, so a table the officer saves in between is picked
+// up. Within a pass (between beginPass() and endPass()) a table is looked at only on its first
+// lookup; later lookups of the same name serve the rows without touching the file, since nobody
+// can save a table while one command walks the loans. A missing file gives no rows and is not
+// kept; an unreadable one is kept as no rows until it changes.
 class RateTableCache
 {
 public:
-    // The rows readRateTable(dataDir, name) would give.
-    RateTable table(const QString& dataDir, const QString& name);
+    // The rows readRateTable(dataDir, name) would give. The reference stays valid until the next
+    // lookup, clear() or the cache's end.
+    const RateTable& table(const QString& dataDir, const QString& name);
 
-    // How many times a table file was parsed, so that tests can tell a hit from a reload.
+    void beginPass();
+    void endPass();
+
+    // How many times a table file was parsed, and how many times one was looked at on the disk,
+    // so that tests can tell a hit from a reload and a pass from per-loan checks.
     int loadCount() const { return m_loads; }
+    int fileCheckCount() const { return m_checks; }
 
-    void clear() { m_entries.clear(); }
+    void clear();
 
 private:
     struct Entry
@@ -66,6 +74,14 @@ private:
         RateTable table;
     };
 
-    QHash<QString, Entry> m_entries; // by file path
+    const RateTable& lookUp(const QString& path);
+
+    // By file path. Nodes never move, so the pass may keep pointers to their tables.
+    std::unordered_map<QString, Entry> m_entries;
+    // Within a pass: the tables already looked at, by data directory and name.
+    bool m_inPass = false;
+    QString m_passDir;
+    std::unordered_map<QString, const RateTable*> m_passTables;
     int m_loads = 0;
+    int m_checks = 0;
 };

@@ -70,6 +70,23 @@ bool hasName(const RecordStore& store)
     return !store.text(ledger::名).isEmpty();
 }
 
+bool fail(const Session& session, QString* error, const QString& fallback)
+{
+    if (error) {
+        const QString reason = session.store().lastError();
+        *error = reason.isEmpty() ? fallback : reason;
+    }
+    return false;
+}
+
+bool makeLedgerCurrent(Session& session)
+{
+    RecordStore& store = session.store();
+    if (store.current() == ledger::kAlias || store.current() == ledger::kFileName)
+        return true;
+    return ledger::open(store, session.dataDir().root());
+}
+
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields)
 {
     return session.store().copyRecords(path(session), condition, fields,

@@ -34,6 +34,15 @@ QStringList standardFieldsWith(const QString& extraField);
 // The condition of every standard list: a record whose 名 is not empty.
 bool hasName(const RecordStore& store);
 
+// For a filler's failure: sets error (when given) to the store's last error, or to fallback
+// when the store gave none, and returns false.
+bool fail(const Session& session, QString* error, const QString& fallback);
+
+// Makes the ledger the current table when another table displaced it (closing every table and
+// opening the ledger, as the refresh does, but leaving the display alone). False when the ledger
+// cannot be opened.
+bool makeLedgerCurrent(Session& session);
+
 // Copies the records of the current table (the ledger, the sorted table or the scratch table of
 // a search within results) that satisfy condition into the list table, with the given fields in
 // that order (ledger names). The copy is keyed with the ledger password, whatever the source's.

@@ -22,22 +22,13 @@ bool fieldContainsAny(const RecordStore& store, const QString& field,
     return false;
 }
 
-bool fail(const Session& session, QString* error, const QString& fallback)
-{
-    if (error) {
-        const QString reason = session.store().lastError();
-        *error = reason.isEmpty() ? fallback : reason;
-    }
-    return false;
-}
-
 bool copyAndPrepare(Session& session, const Condition& listCondition, const QStringList& fields,
                     QString* error)
 {
     if (!listtable::copyToListTable(session, listCondition, fields))
-        return fail(session, error, QStringLiteral("无法复制清单记录"));
+        return listtable::fail(session, error, QStringLiteral("无法复制清单记录"));
     if (!listtable::prepareListTable(session))
-        return fail(session, error, QStringLiteral("无法整理清单表"));
+        return listtable::fail(session, error, QStringLiteral("无法整理清单表"));
     return true;
 }
 

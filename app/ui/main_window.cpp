@@ -23,6 +23,7 @@
 #include "interest/ui/repayment_dialog.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/notice_commands.h"
+#include "lists/ui/report_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/villages_commands.h"
@@ -96,42 +97,21 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_listHost.textBox = m_controls.textBox;
     m_listHost.nextPageButton = m_controls.nextPageButton;
 
-    for (MenuCommand command : {MenuCommand::Refresh,
-                                MenuCommand::CloseProgram,
-                                MenuCommand::RateTables,
-                                MenuCommand::RegisterVillage,
-                                MenuCommand::TreeUnregisterVillage,
-                                MenuCommand::BlacklistAdd,
-                                MenuCommand::BlacklistImport,
-                                MenuCommand::AboutProgram,
-                                MenuCommand::AboutAuthor,
-                                MenuCommand::NewLoan,
-                                MenuCommand::ModifyLoan,
-                                MenuCommand::DeleteLoan,
-                                MenuCommand::TreeModifyLoan,
-                                MenuCommand::TreeInsertLoan,
-                                MenuCommand::RepayPrincipal,
-                                MenuCommand::PayInterest,
-                                MenuCommand::CollectionVisit,
-                                MenuCommand::TreeRepayPrincipal,
-                                MenuCommand::TreePayInterest,
-                                MenuCommand::ListDefault,
-                                MenuCommand::ListCustom,
-                                MenuCommand::ListBadByTerm,
-                                MenuCommand::ListBadByRisk,
-                                MenuCommand::ListGood,
-                                MenuCommand::RepaymentCertificate,
-                                MenuCommand::NoticeOne,
-                                MenuCommand::NoticeMany,
-                                MenuCommand::NoticeOverdueMortgages,
-                                MenuCommand::NoticeMortgagesThisMonth,
-                                MenuCommand::NoticeMortgagesNextMonth,
-                                MenuCommand::PrintStart,
-                                MenuCommand::GeneralLedger})
-        m_menu->action(command)->setEnabled(true);
-    for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
-         ++item)
-        m_menu->action(MenuCommand(item))->setEnabled(true);
+    // The commands whose windows are not built yet stay disabled.
+    const QList<MenuCommand> notServedYet = {
+        MenuCommand::RestoreDay,        MenuCommand::OpenSpreadsheet,
+        MenuCommand::AlarmClock,        MenuCommand::ModifyLoans,
+        MenuCommand::MortgageRepayment, MenuCommand::ComputeInterest,
+        MenuCommand::Calculator,        MenuCommand::MortgageCalculator,
+        MenuCommand::ItemSearch,        MenuCommand::NoteWrite,
+        MenuCommand::NoteRead,          MenuCommand::NoteSearch,
+        MenuCommand::YearEnd,           MenuCommand::BackupToDrive,
+        MenuCommand::ImportFromDrive,   MenuCommand::TreeComputeInterest};
+    for (MenuCommand command : m_menu->commands()) {
+        const bool dateQuery =
+            command >= MenuCommand::LoanYear && command <= MenuCommand::LoansThisYear;
+        m_menu->action(command)->setEnabled(!dateQuery && !notServedYet.contains(command));
+    }
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_controls.nextPageButton, &QPushButton::clicked, this,
             [this] { writeNextNoticePage(m_session, m_listHost, m_noticePager); });
@@ -346,11 +326,36 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::GeneralLedger:
         showGeneralLedger(m_session, m_controls, [this] { refresh(); });
         break;
+    case MenuCommand::RepaymentsOfLoan:
+        m_tree->hide();
+        showLoanHistory(m_session, m_listHost);
+        break;
+    case MenuCommand::RepaymentsToday:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::Today);
+        break;
+    case MenuCommand::RepaymentsThisMonth:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::ThisMonth);
+        break;
+    case MenuCommand::RepaymentsThisYear:
+        showRepaymentList(m_session, m_listHost, repaymentrecords::Period::ThisYear);
+        break;
+    case MenuCommand::RepaymentJournal:
+        showRepaymentJournal(m_session, m_listHost);
+        break;
+    case MenuCommand::InterestForecast:
+        runInterestForecast(m_session, m_listHost);
+        break;
     default:
-        // The sort items follow the order of the sort keys.
+        // The sort items follow the order of the sort keys, the settlement-status items the
+        // order of the statuses.
         if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
             runSort(m_session, m_listHost,
                     SortItem(int(command) - int(MenuCommand::SortByBalance)));
+        else if (command >= MenuCommand::SettledWithinQuarter &&
+                 command <= MenuCommand::UnsettledBeyondThreeYears)
+            showSettlementStatus(
+                m_session, m_listHost,
+                SettlementStatus(int(command) - int(MenuCommand::SettledWithinQuarter)));
         break;
     }
 }

@@ -6,37 +6,15 @@
 #include "lists/ui/result_list_window.h"
 #include "platform/prompts.h"
 
-namespace {
+#include <QPlainTextEdit>
 
-void refreshWhenDisplaced(Session& session, ListHost& host)
-{
-    if (session.ListMode == 2)
-        host.refreshDisplay();
-}
+namespace {
 
 void hideDisplay(ListHost& host)
 {
     host.clearDisplay();
     host.setLargeTextVisible(false);
 }
-
-} // namespace
-
-// A failed fill may have left another table current, so the ledger counts as displaced either
-// way.
-void showList(Session& session, ListHost& host, bool filled, const QString& error)
-{
-    if (!filled) {
-        session.ListMode = 2;
-        session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
-                                  PromptIcon::Error);
-        return;
-    }
-    ResultListWindow window(session, host, host.owner);
-    window.exec();
-}
-
-namespace {
 
 void runCustomList(Session& session, ListHost& host)
 {
@@ -52,6 +30,31 @@ void runCustomList(Session& session, ListHost& host)
 }
 
 } // namespace
+
+void refreshWhenDisplaced(Session& session, ListHost& host)
+{
+    if (session.ListMode == 2)
+        host.refreshDisplay();
+}
+
+void showTextBoxInPlaceOfDisplay(ListHost& host)
+{
+    host.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    host.clearDisplay();
+    host.textBox->show();
+}
+
+void showList(Session& session, ListHost& host, bool filled, const QString& error)
+{
+    if (!filled) {
+        session.ListMode = 2;
+        session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
+                                  PromptIcon::Error);
+        return;
+    }
+    ResultListWindow window(session, host, host.owner);
+    window.exec();
+}
 
 void runStandardList(Session& session, ListHost& host, StandardList list)
 {

@@ -3,6 +3,7 @@
 #include "lists/sorting.h"
 #include "lists/standard_lists.h"
 
+class QString;
 class Session;
 struct ListHost;
 
@@ -10,9 +11,17 @@ struct ListHost;
 // window over the main window and leaves the ledger displaced (ListMode 2) when the window
 // closes. A list that cannot be made shows why in a message instead of an empty window.
 
-// Shows the filled list table in the result list window over the main window, or, when the fill
-// failed, why there is none.
+// Opens the result list window over the filled list table, or, when the fill failed, shows why
+// in a message. A failed fill may have left another table current, so the ledger counts as
+// displaced either way.
 void showList(Session& session, ListHost& host, bool filled, const QString& error);
+
+// Refreshes the main display when another table has displaced the ledger (ListMode 2).
+void refreshWhenDisplaced(Session& session, ListHost& host);
+
+// The large text box in place of the current loan's display, with a vertical scroll bar for
+// texts longer than itself.
+void showTextBoxInPlaceOfDisplay(ListHost& host);
 
 // The default list refreshes a displaced ledger, clears the display and hides the large text
 // box; the custom list refreshes a displaced ledger and asks for its columns first; the bad and

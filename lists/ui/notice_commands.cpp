@@ -14,20 +14,6 @@
 
 namespace {
 
-void refreshWhenDisplaced(Session& session, ListHost& host)
-{
-    if (session.ListMode == 2)
-        host.refreshDisplay();
-}
-
-// The display gives way to the text box, which scrolls through texts longer than itself.
-void showTextInPlaceOfDisplay(ListHost& host)
-{
-    host.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    host.clearDisplay();
-    host.textBox->show();
-}
-
 // The current record is a loan of the ledger, and the ledger stands on it. Only a ledger without
 // loans has none.
 bool goToCurrentLoan(Session& session)
@@ -42,7 +28,7 @@ bool goToCurrentLoan(Session& session)
 void writeRepaymentCertificate(Session& session, ListHost& host)
 {
     refreshWhenDisplaced(session, host);
-    showTextInPlaceOfDisplay(host);
+    showTextBoxInPlaceOfDisplay(host);
     host.nextPageButton->hide();
     if (!goToCurrentLoan(session)) {
         host.textBox->clear();
@@ -58,7 +44,7 @@ void writeRepaymentCertificate(Session& session, ListHost& host)
 void writeNoticeForOneLoan(Session& session, ListHost& host)
 {
     refreshWhenDisplaced(session, host);
-    showTextInPlaceOfDisplay(host);
+    showTextBoxInPlaceOfDisplay(host);
     // A run of notices ends when another text takes its place.
     host.nextPageButton->hide();
     if (!goToCurrentLoan(session)) {
@@ -72,7 +58,7 @@ void writeNoticeForOneLoan(Session& session, ListHost& host)
 void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticePager& pager)
 {
     refreshWhenDisplaced(session, host);
-    showTextInPlaceOfDisplay(host);
+    showTextBoxInPlaceOfDisplay(host);
     RecordStore& store = session.store();
     const QString page =
         pager.firstPage(store, session.currentRecord, notices::noticeValues(session));

@@ -155,7 +155,7 @@ private slots:
         row("loans this year", {other, QStringLiteral("&k.放款记录"), QStringLiteral("&3.本年")},
             MenuCommand::LoansThisYear, "", false);
         row("journal", {other, QStringLiteral("&E.还款记录"), QStringLiteral("&5.历年")},
-            MenuCommand::RepaymentJournal, "", false);
+            MenuCommand::RepaymentJournal, "", true);
         row("sort by extension",
             {other, QStringLiteral("&R.数据排序"), QStringLiteral("&9.按展期")},
             MenuCommand::SortByExtension, "", true);
@@ -164,10 +164,10 @@ private slots:
             MenuCommand::SortByReminder, "", true);
         row("settled beyond three years",
             {other, QStringLiteral("&J.结息情况"), QStringLiteral("&6.三年外未结息")},
-            MenuCommand::UnsettledBeyondThreeYears, "", false);
+            MenuCommand::UnsettledBeyondThreeYears, "", true);
         row("interest forecast",
             {other, QStringLiteral("&J.结息情况"), QStringLiteral("&7.应收利息预测")},
-            MenuCommand::InterestForecast, "", false);
+            MenuCommand::InterestForecast, "", true);
         row("year end", {other, QStringLiteral("&X.新年结转")}, MenuCommand::YearEnd, "", false);
         row("import from drive",
             {other, QStringLiteral("&I.资料备份"), QStringLiteral("&2.U盘导入")},
@@ -265,6 +265,12 @@ private slots:
              ++item)
             served << MenuCommand(item);
         served << MenuCommand::GeneralLedger;
+        for (int item = int(MenuCommand::RepaymentsOfLoan);
+             item <= int(MenuCommand::RepaymentJournal); ++item)
+            served << MenuCommand(item);
+        for (int item = int(MenuCommand::SettledWithinQuarter);
+             item <= int(MenuCommand::InterestForecast); ++item)
+            served << MenuCommand(item);
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)

@@ -179,9 +179,9 @@ void TestInterestEngine::computeForCurrentLoan()
 
     RateTableCache cache;
     session.AccruedInterest = 12345.0f;
-    ComputeAccruedInterest(session, cache);
+    ComputeAccruedInterest(session, cache, session.clock().today());
     compareFigure(session.AccruedInterest, expected);
-    ComputeAccruedInterest(session, cache);
+    ComputeAccruedInterest(session, cache, session.clock().today());
     compareFigure(session.AccruedInterest, expected);
     QCOMPARE(cache.loadCount(), tableName == QStringLiteral("利率表1") ? 1 : 0);
 }

@@ -55,6 +55,7 @@ private slots:
     void rowsFromGrid();
     void readingFromTheDataDirectory();
     void cacheParsesOnceAndReloadsChangedFiles();
+    void passLooksAtEachFileOnce();
 };
 
 void TestRateTable::rowsFromGrid_data()
@@ -150,6 +151,35 @@ void TestRateTable::cacheParsesOnceAndReloadsChangedFiles()
     // A deleted table is no longer served from the cache.
     QVERIFY(QFile::remove(firstPath));
     QVERIFY(cache.table(dir.path(), first).rows.isEmpty());
+}
+
+void TestRateTable::passLooksAtEachFileOnce()
+{
+    QTemporaryDir dir;
+    const QString first = QStringLiteral("利率表1");
+    const QString firstPath = QDir(dir.path()).filePath(first);
+    const QString missing = QStringLiteral("利率表9");
+    const QDateTime saved(QDate(2012, 1, 1), QTime(8, 0), Qt::UTC);
+    saveTable(firstPath, {QStringLiteral("20120101||7")});
+    setModified(firstPath, saved);
+
+    RateTableCache cache;
+    cache.beginPass();
+    for (int loan = 0; loan < 100; ++loan) {
+        QCOMPARE(cache.table(dir.path(), first).rows.size(), 1);
+        QVERIFY(cache.table(dir.path(), missing).rows.isEmpty());
+    }
+    QCOMPARE(cache.fileCheckCount(), 2);
+    QCOMPARE(cache.loadCount(), 1);
+
+    // A table saved during the pass is taken up by the next pass, not by this one.
+    saveTable(firstPath, {QStringLiteral("20120101||8")});
+    setModified(firstPath, saved.addSecs(60));
+    QCOMPARE(describe(cache.table(dir.path(), first)), QStringList{QStringLiteral("2012-01-01 7")});
+    cache.endPass();
+    cache.beginPass();
+    QCOMPARE(describe(cache.table(dir.path(), first)), QStringList{QStringLiteral("2012-01-01 8")});
+    QCOMPARE(cache.loadCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRateTable)

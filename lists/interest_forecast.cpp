@@ -1,0 +1,80 @@
+#include "lists/interest_forecast.h"
+
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/values.h"
+#include "interest/interest_engine.h"
+#include "interest/rate_table.h"
+#include "lists/list_table.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace interestforecast {
+
+std::vector<qint64> computeFigures(Session& session)
+{
+    RecordStore& store = session.store();
+    const int last = store.recordCount();
+    RateTableCache cache;
+    cache.beginPass();
+    const QDate today = session.clock().today();
+    std::vector<qint64> figures;
+    figures.reserve(size_t(std::max(0, last - ledger::kFirstLoan + 1)));
+    for (int record = ledger::kFirstLoan; record <= last; ++record) {
+        store.goTo(record);
+        ComputeAccruedInterest(session, cache, today);
+        figures.push_back(truncateToInteger(double(session.AccruedInterest)));
+    }
+    return figures;
+}
+
+namespace {
+
+// Every figure is computed before the first is written: a write moves the store's read cursor
+// off its walk, so computing and writing in turn would make each read of the engine's fields
+// seek anew. A record is written only when its jl changes: rewriting a record costs far more
+// than reading it, and a second forecast on the same day then writes next to nothing.
+bool computeAndWrite(Session& session)
+{
+    RecordStore& store = session.store();
+    const std::vector<qint64> figures = computeFigures(session);
+    for (size_t at = 0; at < figures.size(); ++at) {
+        store.goTo(ledger::kFirstLoan + int(at));
+        if (store.integer(ledger::jl) != figures[at] && !store.write(ledger::jl, figures[at]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeForecast(Session& session, QString* error)
+{
+    RecordStore& store = session.store();
+    if (!listtable::makeLedgerCurrent(session))
+        return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    bool ok = false;
+    {
+        Transaction transaction(store);
+        ok = transaction.isOpen() && computeAndWrite(session) && transaction.commit();
+        if (!ok)
+            listtable::fail(session, error, QStringLiteral("无法写入应收利息"));
+    }
+    store.goTo(session.currentRecord);
+    return ok;
+}
+
+bool fillList(Session& session, QString* error)
+{
+    if (!listtable::copyToListTable(session, listtable::hasName,
+                                    listtable::standardFieldsWith(QStringLiteral("jl"))) ||
+        !listtable::prepareListTable(session))
+        return listtable::fail(session, error, QStringLiteral("无法复制清单记录"));
+    session.ListKind = kListKind;
+    return true;
+}
+
+} // namespace interestforecast
