@@ -157,24 +157,7 @@ void BM_CliGeneralLedger(benchmark::State& state)
     const QString file = dir.filePath(ledger::kFileName);
     const QString work = dir.filePath(QStringLiteral("cli_summary.qmv"));
     const QByteArray script = cliScript(session->clock().today().year());
-    double total = 0;
-    for (auto _ : state) {
-        QFile::remove(work);
-        if (!QFile::copy(file, work)) {
-            state.SkipWithError("cannot copy the ledger for the command line");
-            return;
-        }
-        QString error;
-        const double seconds = runSqlcipherShell(work, script, &error);
-        if (seconds < 0) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    QFile::remove(work);
-    const double cli = total / double(state.iterations());
+    const double cli = timeSqlcipherShellOnCopies(state, file, work, script);
     const auto command = g_commandSeconds.find(int(state.range(0)));
     if (command != g_commandSeconds.end() && cli > 0)
         state.counters["vs_cli"] = command->second / cli;

@@ -109,25 +109,7 @@ void BM_CliCreateTableAsSelect(benchmark::State& state)
     const QByteArray script = sqlcipherKeyStatement() + "CREATE TABLE t AS SELECT " +
                               standardColumns() +
                               " FROM tb_records WHERE del = 0 AND coalesce(c1, '') <> '';\n";
-    double total = 0;
-    for (auto _ : state) {
-        // A fresh copy each time, outside the timed span.
-        QFile::remove(work);
-        if (!QFile::copy(file, work)) {
-            state.SkipWithError("cannot copy the ledger for the command line");
-            return;
-        }
-        QString error;
-        const double seconds = runSqlcipherShell(work, script, &error);
-        if (seconds < 0) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    QFile::remove(work);
-    const double cli = total / double(state.iterations());
+    const double cli = timeSqlcipherShellOnCopies(state, file, work, script);
     if (g_fillSeconds > 0 && cli > 0)
         state.counters["vs_cli"] = g_fillSeconds / cli;
     state.SetItemsProcessed(state.iterations() * kLoans);

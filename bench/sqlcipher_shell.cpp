@@ -2,7 +2,9 @@
 
 #include "data/table_keys.h"
 
+#include <QFile>
 #include <QProcess>
+#include <benchmark/benchmark.h>
 #include <chrono>
 
 QByteArray sqlcipherKeyStatement()
@@ -36,4 +38,27 @@ double runSqlcipherShell(const QString& file, const QByteArray& script, QString*
         return -1;
     }
     return seconds;
+}
+
+double timeSqlcipherShellOnCopies(benchmark::State& state, const QString& file, const QString& work,
+                                  const QByteArray& script)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QFile::remove(work);
+        if (!QFile::copy(file, work)) {
+            state.SkipWithError("cannot copy the ledger for the command line");
+            return -1;
+        }
+        QString error;
+        const double seconds = runSqlcipherShell(work, script, &error);
+        if (seconds < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return -1;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    QFile::remove(work);
+    return total / double(state.iterations());
 }
