@@ -3,8 +3,7 @@
 #include "data/session.h"
 #include "platform/prompts.h"
 #include "platform/ui/grid_view.h"
-
-#include <QDir>
+#include "platform/ui/print_result.h"
 
 namespace {
 
@@ -36,19 +35,6 @@ PrintGrid::~PrintGrid()
 
 void PrintGrid::print()
 {
-    const GridPrintResult result = m_view->print(m_session.dataDir().root());
-    switch (result.outcome) {
-    case GridPrintResult::Outcome::Printed:
-        break;
-    case GridPrintResult::Outcome::SavedAsPdf:
-        m_session.prompts().message(titles::Notice,
-                                    QStringLiteral("本机没有打印机，凭证已存为文件：\n%1")
-                                        .arg(QDir::toNativeSeparators(result.pdfPath)),
-                                    PromptIcon::Information);
-        break;
-    case GridPrintResult::Outcome::Failed:
-        m_session.prompts().message(
-            titles::Error, QStringLiteral("凭证打印失败：%1").arg(result.error), PromptIcon::Error);
-        break;
-    }
+    reportPrintResult(m_session.prompts(), m_view->print(m_session.dataDir().root()),
+                      QStringLiteral("凭证"));
 }

@@ -7,8 +7,8 @@
 #include "lists/ui/list_commands.h"
 #include "lists/ui/list_host.h"
 #include "platform/prompts.h"
+#include "platform/ui/print_result.h"
 
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -86,23 +86,10 @@ void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager&
 
 void printLargeText(Session& session, ListHost& host, const TextPrintSteps& steps)
 {
-    const TextPrintResult result =
-        printText(host.textBox->toPlainText(), session.dataDir().root(), host.owner, steps);
-    switch (result.outcome) {
-    case TextPrintResult::Outcome::Printed:
-    case TextPrintResult::Outcome::Cancelled:
-        break;
-    case TextPrintResult::Outcome::SavedAsPdf:
-        session.prompts().message(titles::Notice,
-                                  QStringLiteral("本机没有打印机，文本已存为文件：\n%1")
-                                      .arg(QDir::toNativeSeparators(result.pdfPath)),
-                                  PromptIcon::Information);
-        break;
-    case TextPrintResult::Outcome::Failed:
-        session.prompts().message(
-            titles::Error, QStringLiteral("文本打印失败：%1").arg(result.error), PromptIcon::Error);
-        break;
-    }
+    reportPrintResult(
+        session.prompts(),
+        printText(host.textBox->toPlainText(), session.dataDir().root(), host.owner, steps),
+        QStringLiteral("文本"));
 }
 
 void runMortgageList(Session& session, ListHost& host, MortgageList list)

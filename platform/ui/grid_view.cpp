@@ -1,6 +1,5 @@
 #include "platform/ui/grid_view.h"
 
-#include "platform/file_ops.h"
 #include "platform/ui/grid_delegate.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_printing.h"
@@ -8,8 +7,6 @@
 #include "platform/ui/grid_table_view.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -226,9 +223,9 @@ void GridView::printPreview()
     dialog.exec();
 }
 
-GridPrintResult GridView::print(const QString& pdfFallbackDir)
+PrintResult GridView::print(const QString& pdfFallbackDir)
 {
-    GridPrintResult result;
+    PrintResult result;
     if (!m_model->source()) {
         result.error = QStringLiteral("没有可打印的表格");
         return result;
@@ -237,24 +234,15 @@ GridPrintResult GridView::print(const QString& pdfFallbackDir)
     if (!defaultPrinter.isNull()) {
         QPrinter printer(defaultPrinter, QPrinter::HighResolution);
         if (printTo(printer) > 0 && printer.printerState() != QPrinter::Error) {
-            result.outcome = GridPrintResult::Outcome::Printed;
+            result.outcome = PrintResult::Outcome::Printed;
         } else {
             result.error = QStringLiteral("打印失败");
         }
         return result;
     }
 
-    const QString path = files::firstUnusedPath(pdfFallbackDir, QStringLiteral("表格打印%1.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    if (printTo(printer) == 0 || !QFileInfo::exists(path)) {
-        result.error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
-        return result;
-    }
-    result.outcome = GridPrintResult::Outcome::SavedAsPdf;
-    result.pdfPath = path;
-    return result;
+    return printToPdf(pdfFallbackDir, QStringLiteral("表格打印%1.pdf"),
+                      [this](QPrinter& printer) { return printTo(printer); });
 }
 
 int GridView::printTo(QPagedPaintDevice& device) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grid_source.h"
+#include "platform/ui/print_result.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -15,19 +16,6 @@ class QScrollBar;
 class QTableView;
 
 // What print() did.
-struct GridPrintResult
-{
-    enum class Outcome
-    {
-        Printed,    // sent to the default printer
-        SavedAsPdf, // the machine has no printer: written to pdfPath instead
-        Failed,     // nothing printed or written; error says why
-    };
-    Outcome outcome = Outcome::Failed;
-    QString pdfPath;
-    QString error;
-};
-
 // A cell of the grid, in the source's rows and columns (row 0 is the caption row).
 struct GridCell
 {
@@ -108,7 +96,7 @@ public:
     // Prints the grid directly to the default printer. When the machine has no printer the grid
     // is written as a PDF file into pdfFallbackDir instead, named "表格打印N.pdf" with the first
     // free N.
-    GridPrintResult print(const QString& pdfFallbackDir);
+    PrintResult print(const QString& pdfFallbackDir);
     // Draws the grid onto the device's pages (the paint routine of preview and print): header
     // rows repeated on every page, rows paginated. Returns the number of pages, 0 when there is
     // nothing to print or the device cannot be painted on.

@@ -1,9 +1,5 @@
 #include "platform/ui/text_printing.h"
 
-#include "platform/file_ops.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMarginsF>
@@ -89,10 +85,10 @@ int printTextTo(const QString& text, QPagedPaintDevice& device)
     return pages;
 }
 
-TextPrintResult printText(const QString& text, const QString& pdfFallbackDir, QWidget* parent,
-                          const TextPrintSteps& steps)
+PrintResult printText(const QString& text, const QString& pdfFallbackDir, QWidget* parent,
+                      const TextPrintSteps& steps)
 {
-    TextPrintResult result;
+    PrintResult result;
     const bool hasPrinter =
         steps.hasPrinter ? steps.hasPrinter() : !QPrinterInfo::availablePrinters().isEmpty();
     if (hasPrinter) {
@@ -102,26 +98,18 @@ TextPrintResult printText(const QString& text, const QString& pdfFallbackDir, QW
                                 ? steps.choosePrinter(printer)
                                 : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
         if (!chosen) {
-            result.outcome = TextPrintResult::Outcome::Cancelled;
+            result.outcome = PrintResult::Outcome::Cancelled;
             return result;
         }
         if (printTextTo(text, printer) > 0 && printer.printerState() != QPrinter::Error)
-            result.outcome = TextPrintResult::Outcome::Printed;
+            result.outcome = PrintResult::Outcome::Printed;
         else
             result.error = QStringLiteral("打印失败");
         return result;
     }
 
-    const QString path = files::firstUnusedPath(pdfFallbackDir, QStringLiteral("文本打印%1.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageMargins(kMargins, QPageLayout::Millimeter);
-    if (printTextTo(text, printer) == 0 || !QFileInfo::exists(path)) {
-        result.error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
-        return result;
-    }
-    result.outcome = TextPrintResult::Outcome::SavedAsPdf;
-    result.pdfPath = path;
-    return result;
+    return printToPdf(pdfFallbackDir, QStringLiteral("文本打印%1.pdf"), [&text](QPrinter& printer) {
+        printer.setPageMargins(kMargins, QPageLayout::Millimeter);
+        return printTextTo(text, printer);
+    });
 }

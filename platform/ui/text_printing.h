@@ -1,26 +1,13 @@
 #pragma once
 
+#include "platform/ui/print_result.h"
+
 #include <QString>
 #include <functional>
 
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
-
-// What printText() did.
-struct TextPrintResult
-{
-    enum class Outcome
-    {
-        Printed,    // sent to the printer chosen in the print dialog
-        Cancelled,  // the officer cancelled the print dialog: nothing printed
-        SavedAsPdf, // the machine has no printer: written to pdfPath instead
-        Failed,     // nothing printed or written; error says why
-    };
-    Outcome outcome = Outcome::Failed;
-    QString pdfPath;
-    QString error;
-};
 
 // The steps of printing that talk to the machine and the officer, replaceable so that a test
 // neither needs a printer nor opens a dialog. Empty members take the platform's own.
@@ -42,5 +29,5 @@ int printTextTo(const QString& text, QPagedPaintDevice& device);
 
 // Prints the text after the print dialog. A machine without a printer gets the text as a PDF
 // file in pdfFallbackDir instead, named "文本打印N.pdf" with the first free N.
-TextPrintResult printText(const QString& text, const QString& pdfFallbackDir,
-                          QWidget* parent = nullptr, const TextPrintSteps& steps = {});
+PrintResult printText(const QString& text, const QString& pdfFallbackDir, QWidget* parent = nullptr,
+                      const TextPrintSteps& steps = {});

@@ -386,8 +386,8 @@ void TestNotices::printDialogDecidesWhetherAnythingPrints()
     steps.hasPrinter = [] { return true; };
     steps.choosePrinter = [](QPrinter&) { return false; };
 
-    TextPrintResult result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
-    QCOMPARE(result.outcome, TextPrintResult::Outcome::Cancelled);
+    PrintResult result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
+    QCOMPARE(result.outcome, PrintResult::Outcome::Cancelled);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
     steps.choosePrinter = [&](QPrinter& printer) {
@@ -396,7 +396,7 @@ void TestNotices::printDialogDecidesWhetherAnythingPrints()
         return true;
     };
     result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
-    QCOMPARE(result.outcome, TextPrintResult::Outcome::Printed);
+    QCOMPARE(result.outcome, PrintResult::Outcome::Printed);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("printed.pdf")});
 }
 

@@ -572,13 +572,13 @@ private slots:
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a printer; the PDF fallback is not taken");
         writeBytes(dir.filePath(QStringLiteral("表格打印1.pdf")), "taken");
-        const GridPrintResult result = view.print(dir.path());
-        QCOMPARE(result.outcome, GridPrintResult::Outcome::SavedAsPdf);
+        const PrintResult result = view.print(dir.path());
+        QCOMPARE(result.outcome, PrintResult::Outcome::SavedAsPdf);
         QCOMPARE(result.pdfPath, dir.filePath(QStringLiteral("表格打印2.pdf")));
         QVERIFY(readBytes(result.pdfPath).startsWith("%PDF"));
 
         view.unbind();
-        QCOMPARE(view.print(dir.path()).outcome, GridPrintResult::Outcome::Failed);
+        QCOMPARE(view.print(dir.path()).outcome, PrintResult::Outcome::Failed);
     }
 };
 
