@@ -18,6 +18,9 @@ int formModeOf(RepaymentCommand command)
         return 88;
     case RepaymentCommand::Collection:
         return 77;
+    case RepaymentCommand::Mortgage:
+    case RepaymentCommand::Compute:
+        break;
     }
     return 0;
 }
@@ -39,15 +42,23 @@ RepaymentStart startRepayment(Session& session, RepaymentCommand command)
     if (displaced)
         return RepaymentStart::RefreshOnly;
 
-    if (command == RepaymentCommand::Principal &&
-        store.text(ledger::按揭) == QStringLiteral("是")) {
+    const bool mortgage = store.text(ledger::按揭) == QStringLiteral("是");
+    if (command == RepaymentCommand::Compute)
+        return RepaymentStart::OpenSegmentCalculator;
+    if (command == RepaymentCommand::Mortgage) {
+        if (!mortgage) {
+            // This message has no title of its own.
+            session.prompts().message(QString(), repaymentstarttexts::NotMortgage,
+                                      PromptIcon::Information);
+            session.FormMode = 1131;
+        }
+        return RepaymentStart::OpenMortgageCalculator;
+    }
+    if (command == RepaymentCommand::Principal && mortgage) {
         const YesNo early = session.prompts().askYesNo(
             titles::Question, repaymentstarttexts::MortgageQuestion, PromptIcon::Question);
-        session.prompts().message(titles::Hint,
-                                  early == YesNo::Yes ? repaymentstarttexts::NoSegmentCalculator
-                                                      : repaymentstarttexts::NoMortgageCalculator,
-                                  PromptIcon::Information);
-        return RepaymentStart::Nothing;
+        return early == YesNo::Yes ? RepaymentStart::OpenSegmentCalculator
+                                   : RepaymentStart::OpenMortgageCalculator;
     }
 
     session.FormMode = formModeOf(command);

@@ -96,17 +96,17 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     };
     m_listHost.textBox = m_controls.textBox;
     m_listHost.nextPageButton = m_controls.nextPageButton;
+    m_calculatorHost.owner = this;
+    m_calculatorHost.printer = m_printGrid.get();
+    m_calculatorHost.refreshDisplay = [this] { refresh(); };
+    m_calculatorHost.printNotice = [this] { writeNoticeForOneLoan(m_session, m_listHost); };
 
     // The commands whose windows are not built yet stay disabled.
     const QList<MenuCommand> notServedYet = {
-        MenuCommand::RestoreDay,        MenuCommand::OpenSpreadsheet,
-        MenuCommand::AlarmClock,        MenuCommand::ModifyLoans,
-        MenuCommand::MortgageRepayment, MenuCommand::ComputeInterest,
-        MenuCommand::Calculator,        MenuCommand::MortgageCalculator,
-        MenuCommand::ItemSearch,        MenuCommand::NoteWrite,
-        MenuCommand::NoteRead,          MenuCommand::NoteSearch,
-        MenuCommand::YearEnd,           MenuCommand::BackupToDrive,
-        MenuCommand::ImportFromDrive,   MenuCommand::TreeComputeInterest};
+        MenuCommand::RestoreDay,  MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
+        MenuCommand::ModifyLoans, MenuCommand::Calculator,      MenuCommand::ItemSearch,
+        MenuCommand::NoteWrite,   MenuCommand::NoteRead,        MenuCommand::NoteSearch,
+        MenuCommand::YearEnd,     MenuCommand::BackupToDrive,   MenuCommand::ImportFromDrive};
     for (MenuCommand command : m_menu->commands()) {
         const bool dateQuery =
             command >= MenuCommand::LoanYear && command <= MenuCommand::LoansThisYear;
@@ -287,6 +287,19 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::CollectionVisit:
         openRepayment(RepaymentCommand::Collection);
         break;
+    case MenuCommand::MortgageRepayment:
+        openRepayment(RepaymentCommand::Mortgage);
+        break;
+    case MenuCommand::TreeComputeInterest:
+        m_tree->hide();
+        [[fallthrough]];
+    case MenuCommand::ComputeInterest:
+        openRepayment(RepaymentCommand::Compute);
+        break;
+    case MenuCommand::MortgageCalculator:
+        m_session.FormMode = 1131;
+        openMortgageCalculator(m_session, m_calculatorHost);
+        break;
     case MenuCommand::ListDefault:
         runStandardList(m_session, m_listHost, StandardList::Default);
         break;
@@ -395,6 +408,12 @@ void MainWindow::openRepayment(RepaymentCommand command)
         refresh();
         break;
     }
+    case RepaymentStart::OpenSegmentCalculator:
+        openSegmentCalculator(m_session, m_calculatorHost);
+        break;
+    case RepaymentStart::OpenMortgageCalculator:
+        openMortgageCalculator(m_session, m_calculatorHost);
+        break;
     case RepaymentStart::RefreshOnly:
         refresh();
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/main_controls.h"
+#include "interest/ui/calculator_commands.h"
 #include "lists/notices.h"
 #include "lists/ui/list_host.h"
 
@@ -97,6 +98,7 @@ private:
     VillageTree* m_tree;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
+    CalculatorHost m_calculatorHost;
     notices::NoticePager m_noticePager;
     bool m_ended = false;
 };

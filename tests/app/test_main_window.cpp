@@ -127,13 +127,13 @@ private slots:
         row("interest F6", {collect, QStringLiteral("&J.结付利息")}, MenuCommand::PayInterest, "F6",
             true);
         row("compute F8", {collect, QStringLiteral("&L.利息计算")}, MenuCommand::ComputeInterest,
-            "F8", false);
+            "F8", true);
         row("calculator F9", {collect, QStringLiteral("&X.计算器")}, MenuCommand::Calculator, "F9",
             false);
         row("mortgage repayment F11", {collect, QStringLiteral("&0.按揭还款")},
-            MenuCommand::MortgageRepayment, "F11", false);
+            MenuCommand::MortgageRepayment, "F11", true);
         row("mortgage calculator F12", {collect, QStringLiteral("&$.按揭计算")},
-            MenuCommand::MortgageCalculator, "F12", false);
+            MenuCommand::MortgageCalculator, "F12", true);
         row("bad loans by risk",
             {print, QStringLiteral("&N.列出清单"), QStringLiteral("&3.不良贷款"),
              QStringLiteral("按风险(五级)分")},
@@ -247,6 +247,10 @@ private slots:
                                      MenuCommand::RepayPrincipal,
                                      MenuCommand::PayInterest,
                                      MenuCommand::CollectionVisit,
+                                     MenuCommand::MortgageRepayment,
+                                     MenuCommand::ComputeInterest,
+                                     MenuCommand::MortgageCalculator,
+                                     MenuCommand::TreeComputeInterest,
                                      MenuCommand::TreeRepayPrincipal,
                                      MenuCommand::TreePayInterest,
                                      MenuCommand::ListDefault,

@@ -50,12 +50,25 @@ void TestRepaymentStart::start_data()
         << P << 0 << 2 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
     QTest::newRow("ledger displaced: refresh only")
         << I << 2 << 2 << 2 << false << "" << RepaymentStart::RefreshOnly << 0 << QStringList();
+    const auto M = RepaymentCommand::Mortgage;
+    const auto segment = RepaymentStart::OpenSegmentCalculator;
+    const auto mortgageCalculator = RepaymentStart::OpenMortgageCalculator;
     QTest::newRow("mortgage, early repayment")
-        << P << 2 << 2 << 0 << true << "yes" << RepaymentStart::Nothing << 0
-        << QStringList{question, QStringLiteral("分段利息计算器尚未提供，请以后再试")};
+        << P << 2 << 2 << 0 << true << "yes" << segment << 0 << QStringList{question};
     QTest::newRow("mortgage, monthly instalment")
-        << P << 2 << 2 << 0 << true << "no" << RepaymentStart::Nothing << 0
-        << QStringList{question, QStringLiteral("按揭计算器尚未提供，请以后再试")};
+        << P << 2 << 2 << 0 << true << "no" << mortgageCalculator << 0 << QStringList{question};
+    QTest::newRow("instalment of a mortgage loan")
+        << M << 2 << 2 << 0 << true << "" << mortgageCalculator << 0 << QStringList();
+    QTest::newRow("instalment of another loan: a free calculator")
+        << M << 2 << 2 << 0 << false << "" << mortgageCalculator << 1131
+        << QStringList{QStringLiteral("当前客户非按揭贷款")};
+    QTest::newRow("instalment, ledger displaced: refresh only")
+        << M << 2 << 2 << 2 << true << "" << RepaymentStart::RefreshOnly << 0 << QStringList();
+    QTest::newRow("interest calculation")
+        << RepaymentCommand::Compute << 3 << 3 << 0 << true << "" << segment << 0 << QStringList();
+    QTest::newRow("interest calculation without a loan")
+        << RepaymentCommand::Compute << 4 << 3 << 0 << false << "" << RepaymentStart::Nothing << 0
+        << QStringList{noLoan};
 }
 
 void TestRepaymentStart::start()
