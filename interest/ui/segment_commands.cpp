@@ -1,9 +1,25 @@
 #include "data/session.h"
 #include "interest/ui/calculator_commands.h"
-#include "platform/prompts.h"
+#include "interest/ui/repayment_dialog.h"
+#include "interest/ui/segment_calculator.h"
 
-void openSegmentCalculator(Session& session, CalculatorHost&)
+void openSegmentCalculator(Session& session, CalculatorHost& host)
 {
-    session.prompts().message(titles::Hint, QStringLiteral("分段利息计算器尚未提供，请以后再试"),
-                              PromptIcon::Information);
+    SegmentCalculator calculator(session, host.owner);
+    calculator.exec();
+    switch (calculator.exitChoice()) {
+    case SegmentCalculator::Exit::Repayment: {
+        RepaymentDialog dialog(session, host.printer, host.owner);
+        dialog.exec();
+        if (host.refreshDisplay)
+            host.refreshDisplay();
+        break;
+    }
+    case SegmentCalculator::Exit::Notice:
+        if (host.printNotice)
+            host.printNotice();
+        break;
+    case SegmentCalculator::Exit::Closed:
+        break;
+    }
 }
