@@ -51,8 +51,8 @@ RateTablePicker::RateTablePicker(Session& session, const QString& tableName,
     m_table.setCellText(m_table.rowCount(), kDateColumn, dateText(session.clock().today()));
 
     m_grid->bind(&m_table);
-    m_grid->setCaptions({QStringLiteral("执  行  日  期"), QString(),
-                         QStringLiteral("月  利  率‰"), QStringLiteral("备        注")});
+    m_grid->setCaptions({QStringLiteral("执  行  日  期"), QString(), QStringLiteral("月  利  率‰"),
+                         QStringLiteral("备        注")});
     m_grid->setCursor(1, 2);
     connect(m_grid->tableView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RateTablePicker::currentCellChanged);

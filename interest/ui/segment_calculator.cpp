@@ -35,8 +35,8 @@ const QString kCollectiveExplanation =
 const QString kMortgageNote =
     QStringLiteral("此为按揭,系统默认的是归还全部贷款,如提前归还 部份 贷款，"
                    "请务必把本金栏修改为欲归还之本金数额");
-const QString kPrincipalTip = QStringLiteral(
-    "系统默认的本金栏是贷款的余额,如果\r\n计算或归还部份贷款请根据实际填写.");
+const QString kPrincipalTip =
+    QStringLiteral("系统默认的本金栏是贷款的余额,如果\r\n计算或归还部份贷款请根据实际填写.");
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QRect& geometry,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -99,8 +99,7 @@ SegmentCalculator::SegmentCalculator(Session& session, QWidget* parent)
         chooseDayCount(*count);
     m_principal->setText(m_loan.principalText);
     m_rate->setText(m_loan.rateText);
-    setWindowTitle(QStringLiteral("你现在计算的是“") + m_loan.name +
-                   QStringLiteral("”的贷款利息"));
+    setWindowTitle(QStringLiteral("你现在计算的是“") + m_loan.name + QStringLiteral("”的贷款利息"));
 }
 
 void SegmentCalculator::buildControls()
@@ -309,8 +308,7 @@ void SegmentCalculator::computeSegment()
         return;
     }
     if (outcome.refusal == SegmentRefusal::EndBeforeStart) {
-        m_session.prompts().message(QString(), segmenttexts::EndBeforeStart,
-                                    PromptIcon::Warning);
+        m_session.prompts().message(QString(), segmenttexts::EndBeforeStart, PromptIcon::Warning);
         return;
     }
     const Segment& segment = *outcome.segment;
