@@ -1,5 +1,7 @@
 #include "interest/mortgage_schedule.h"
 
+#include "data/ledger.h"
+#include "data/record_store.h"
 #include "data/values.h"
 
 #include <cmath>
@@ -96,4 +98,20 @@ int nextInstalmentRow(const Schedule& schedule, const QString& paidToText)
         ++row;
     }
     return row;
+}
+
+MortgageLoan readMortgageLoan(const RecordStore& store)
+{
+    using namespace ledger;
+    MortgageLoan loan;
+    loan.name = store.text(名);
+    loan.mortgage = store.text(按揭) == QStringLiteral("是");
+    loan.principal = store.number(原金);
+    loan.rate = float(store.number(利率));
+    loan.loanDate = store.dateTime(借);
+    loan.dueDate = store.dateTime(到);
+    loan.method = store.text(还款方式);
+    loan.paidTo = store.text(第几期);
+    loan.earlyRepayment = store.text(提前还日);
+    return loan;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+class RecordStore;
+
 // The repayment schedule of a mortgage loan: monthly instalments by equal instalments of
 // principal and interest (等额本息) or by equal principal with decreasing interest (等额本金).
 //
@@ -103,3 +105,20 @@ int termListIndex(int months);
 // (the next instalment), rows.size() + 1 when every row is paid, and 0 when the text is empty
 // (no instalment recorded). An unreadable text counts as the empty date, so nothing is paid.
 int nextInstalmentRow(const Schedule& schedule, const QString& paidToText);
+
+// What the calculator takes from a loan of the ledger.
+struct MortgageLoan
+{
+    QString name;           // 名
+    bool mortgage = false;  // 按揭 is "是"
+    double principal = 0.0; // 原金: after postings, the balance the schedule restarts from
+    float rate = 0.0f;      // 利率, monthly ‰
+    QDateTime loanDate;     // 借
+    QDateTime dueDate;      // 到
+    QString method;         // 还款方式
+    QString paidTo;         // 第几期: date text of the last instalment paid
+    QString earlyRepayment; // 提前还日: 第几期 as it was at the last other posting
+};
+
+// The ledger's current record (the ledger is the current table, positioned on the loan).
+MortgageLoan readMortgageLoan(const RecordStore& store);
