@@ -91,6 +91,12 @@ const Remembered& segmentCalculator()
     return window;
 }
 
+const Remembered& mortgageCalculator()
+{
+    static const Remembered window{QStringLiteral("窗口6"), {90, 40, 860, 640}};
+    return window;
+}
+
 const Remembered& loanNotes()
 {
     static const Remembered window{QStringLiteral("窗口7"), {375, 302, 458, 384}};

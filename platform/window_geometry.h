@@ -37,6 +37,7 @@ const Remembered& repayment();
 const Remembered& loanForm();
 const Remembered& resultList();
 const Remembered& segmentCalculator();
+const Remembered& mortgageCalculator();
 const Remembered& loanNotes();
 const Remembered& customList();
 
