@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 #include "data/values.h"
+#include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
@@ -112,8 +113,14 @@ MortgageCalculator::MortgageCalculator(Session& session, std::optional<MortgageL
     if (m_loan) {
         fillFromLoan(*m_loan);
     } else {
+        // A free calculator starts from today with the first method, so that typing a principal
+        // and a rate is enough to draw a schedule.
         setWindowTitle(mortgagetexts::FreeCaption);
         m_session.FormMode = 0;
+        const QDate today = m_session.clock().today();
+        m_loanDate->setDate(today);
+        m_dueDate->setDate(today.addMonths(m_term->currentData().toInt()));
+        m_method->setCurrentIndex(0);
     }
     button(Repay)->setEnabled(repaymentApplies());
     m_principal->setFocus();

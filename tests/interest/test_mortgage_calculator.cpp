@@ -189,6 +189,8 @@ void TestMortgageCalculator::freeCalculator()
     QCOMPARE(calculator.termList()->itemData(359).toInt(), 360);
     QVERIFY(!calculator.button(MortgageCalculator::Repay)->isEnabled());
     QCOMPARE(calculator.table().rowCount(), 1); // nothing computed
+    QCOMPARE(calculator.loanDateBox()->date(), QDate(2012, 4, 20));
+    QCOMPARE(calculator.dueDateBox()->date(), QDate(2012, 5, 20));
 
     // Empty boxes: nothing is drawn and the focus goes to the empty box.
     calculator.draw();
@@ -208,7 +210,9 @@ void TestMortgageCalculator::freeCalculator()
     calculator.dueDateBox()->setDate(QDate(2011, 7, 1));
     QCOMPARE(calculator.termList()->currentIndex(), 0);
 
-    // Neither method chosen: no rows.
+    // The first method is chosen from the start; neither method chosen draws no rows.
+    QCOMPARE(calculator.methodList()->currentText(), QStringLiteral("等额本息"));
+    calculator.methodList()->setCurrentIndex(-1);
     calculator.draw();
     QCOMPARE(calculator.table().rowCount(), 1);
     calculator.methodList()->setCurrentIndex(1);
