@@ -65,6 +65,25 @@ QStringList standardFieldsWith(const QString& extraField)
     return fields;
 }
 
+QString sourceFieldName(const RecordStore& store, const QString& ledgerField)
+{
+    if (store.fieldNumber(ledgerField) != 0)
+        return ledgerField;
+    for (const auto& [ledgerName, displayName] : displayNames()) {
+        if (ledgerName == ledgerField)
+            return store.fieldNumber(displayName) != 0 ? displayName : QString();
+    }
+    return {};
+}
+
+QStringList sourceFieldNames(const RecordStore& store, const QStringList& ledgerFields)
+{
+    QStringList names;
+    for (const QString& field : ledgerFields)
+        names.append(sourceFieldName(store, field));
+    return names;
+}
+
 bool hasName(const RecordStore& store)
 {
     return !store.text(ledger::名).isEmpty();

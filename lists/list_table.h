@@ -31,6 +31,14 @@ const QStringList& standardFields();
 // The standard fields followed by one extra ledger field as column 21.
 QStringList standardFieldsWith(const QString& extraField);
 
+// The name under which the current table holds a ledger field: its stored name when the table has
+// it (the ledger, a sorted copy, a list that kept the ledger's names), else its list column name
+// ("名" → "客户名称") when the table is a copy of a renamed list, such as the scratch table of a
+// search within results; empty when it has neither. Searches read fields and copy columns by
+// these names, so one condition serves the ledger and a result copy alike.
+QString sourceFieldName(const RecordStore& store, const QString& ledgerField);
+QStringList sourceFieldNames(const RecordStore& store, const QStringList& ledgerFields);
+
 // The condition of every standard list: a record whose 名 is not empty.
 bool hasName(const RecordStore& store);
 

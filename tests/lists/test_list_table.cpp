@@ -59,6 +59,12 @@ void TestListTable::copyAndPrepareGiveAKeyedTableUnderDisplayNames()
     QVERIFY(list.goTo(2));
     QCOMPARE(list.text(QStringLiteral("客户名称")), QStringLiteral("李四"));
     QCOMPARE(list.integer(QStringLiteral("贷款科目")), 103);
+
+    // A search reads the same fields under the ledger's names or the list's.
+    QCOMPARE(listtable::sourceFieldNames(list, listtable::standardFields()), expected);
+    QCOMPARE(listtable::sourceFieldNames(f.store, listtable::standardFields()),
+             listtable::standardFields());
+    QCOMPARE(listtable::sourceFieldName(list, QStringLiteral("备2")), QString());
 }
 
 void TestListTable::copyOfAnUnkeyedTableIsKeyed()
