@@ -24,6 +24,7 @@
 #include "lists/ui/list_commands.h"
 #include "lists/ui/notice_commands.h"
 #include "lists/ui/report_commands.h"
+#include "lists/ui/search_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/villages_commands.h"
@@ -53,6 +54,27 @@ const QString kProgramDescription =
                    "全部资料都保存在程序的资料文件夹里，请经常做好U盘备份。");
 
 const QString kProgramAuthor = QStringLiteral("Taliborn 开发组");
+
+ItemSearch itemSearchOf(const LoanEntry& e)
+{
+    return {e.name,          e.purpose, e.amount,    e.loanDate,  e.limitationDate, e.dueDate,
+            e.address,       e.account, e.fiveClass, e.fourClass, e.remarks,        e.method,
+            e.guaranteeDate, e.manager, e.industry,  e.kind,      e.nature,         e.assets};
+}
+
+SearchEnd searchEndOf(itemsearch::Outcome outcome)
+{
+    switch (outcome) {
+    case itemsearch::Outcome::EmptyRemarks:
+        return SearchEnd::EmptyRemarks;
+    case itemsearch::Outcome::EmptyGuarantee:
+        return SearchEnd::EmptyGuarantee;
+    case itemsearch::Outcome::Listed:
+    case itemsearch::Outcome::Failed:
+        break;
+    }
+    return SearchEnd::Close;
+}
 
 } // namespace
 
@@ -96,6 +118,7 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     };
     m_listHost.textBox = m_controls.textBox;
     m_listHost.nextPageButton = m_controls.nextPageButton;
+    m_listHost.openSearchForm = [this] { openSearchForm(); };
     m_calculatorHost.owner = this;
     m_calculatorHost.printer = m_printGrid.get();
     m_calculatorHost.refreshDisplay = [this] { refresh(); };
@@ -103,10 +126,10 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
 
     // The commands whose windows are not built yet stay disabled.
     const QList<MenuCommand> notServedYet = {
-        MenuCommand::RestoreDay,  MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
-        MenuCommand::ModifyLoans, MenuCommand::Calculator,      MenuCommand::ItemSearch,
-        MenuCommand::NoteWrite,   MenuCommand::NoteRead,        MenuCommand::NoteSearch,
-        MenuCommand::YearEnd,     MenuCommand::BackupToDrive,   MenuCommand::ImportFromDrive};
+        MenuCommand::RestoreDay,    MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
+        MenuCommand::ModifyLoans,   MenuCommand::Calculator,      MenuCommand::NoteWrite,
+        MenuCommand::NoteRead,      MenuCommand::NoteSearch,      MenuCommand::YearEnd,
+        MenuCommand::BackupToDrive, MenuCommand::ImportFromDrive};
     for (MenuCommand command : m_menu->commands()) {
         const bool dateQuery =
             command >= MenuCommand::LoanYear && command <= MenuCommand::LoansThisYear;
@@ -269,6 +292,10 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::DeleteLoan:
         openLoanForm(8);
         break;
+    case MenuCommand::ItemSearch:
+        startItemSearch(m_session, m_listHost);
+        openSearchForm();
+        break;
     case MenuCommand::TreeInsertLoan:
         openLoanForm(116);
         break;
@@ -373,21 +400,41 @@ void MainWindow::runCommand(MenuCommand command)
     }
 }
 
+LoanFormHooks MainWindow::loanFormHooks()
+{
+    LoanFormHooks hooks;
+    hooks.printer = m_printGrid.get();
+    // Registration from within the form leaves the ledger where the form stands; the tree is
+    // rebuilt by the refresh when the form closes.
+    hooks.openVillageRegistration = [this] {
+        const int record = m_session.store().recordNumber();
+        registerVillage(m_session);
+        m_session.store().goTo(record);
+    };
+    hooks.refreshMainDisplay = [this] { refresh(); };
+    return hooks;
+}
+
+void MainWindow::openSearchForm()
+{
+    std::optional<itemsearch::Outcome> outcome;
+    QString error;
+    LoanFormHooks hooks = loanFormHooks();
+    hooks.search = [&](const LoanEntry& entry) {
+        outcome = itemsearch::run(m_session, itemSearchOf(entry), &error);
+        return searchEndOf(*outcome);
+    };
+    LoanForm form(m_session, hooks, this);
+    form.exec();
+    if (outcome)
+        showItemSearchResult(m_session, m_listHost, *outcome, error);
+}
+
 void MainWindow::openLoanForm(int mode)
 {
     switch (startLoanForm(m_session, mode)) {
     case FormStart::Open: {
-        LoanFormHooks hooks;
-        hooks.printer = m_printGrid.get();
-        // Registration from within the form leaves the ledger where the form stands; the tree
-        // is rebuilt by the refresh when the form closes.
-        hooks.openVillageRegistration = [this] {
-            const int record = m_session.store().recordNumber();
-            registerVillage(m_session);
-            m_session.store().goTo(record);
-        };
-        hooks.refreshMainDisplay = [this] { refresh(); };
-        LoanForm form(m_session, hooks, this);
+        LoanForm form(m_session, loanFormHooks(), this);
         form.exec();
         break;
     }

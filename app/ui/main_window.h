@@ -10,6 +10,7 @@
 #include <memory>
 
 class GeometryKeeper;
+struct LoanFormHooks;
 class LoanLookups;
 class MainBackground;
 class MainMenu;
@@ -83,6 +84,10 @@ private:
     void treeMenu(int record, const QPoint& globalPosition);
     // Opens the loan form in the mode (6 new, 7 modify, 8 delete, 116 insert) after its checks.
     void openLoanForm(int mode);
+    LoanFormHooks loanFormHooks();
+    // Opens the loan form in search mode over the current table (session.FormMode is 9999) and
+    // shows the list the search made once the form has closed.
+    void openSearchForm();
     // Opens the repayment dialog after its checks and refreshes the display afterwards.
     void openRepayment(RepaymentCommand command);
     // Hides the window and asks the event loop to exit with the status, once it runs.

@@ -24,4 +24,7 @@ struct ListHost
     QPlainTextEdit* textBox = nullptr;
     // "下 一 页", shown while a run of notices has more pages.
     QPushButton* nextPageButton = nullptr;
+    // Opens the loan form in search mode (FormMode 9999) over the current table and, when it
+    // searched, shows the list it made.
+    std::function<void()> openSearchForm;
 };

@@ -4,6 +4,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
+#include "lists/item_search.h"
 #include "lists/list_grid.h"
 #include "lists/list_table.h"
 #include "lists/spreadsheet_export.h"
@@ -76,8 +77,8 @@ ResultListWindow::ResultListWindow(Session& session, ListHost& host, QWidget* pa
     m_preview = button(QStringLiteral("打印预览"), 1);
     m_save = button(QStringLiteral("保存此表格"), 2);
     m_export = button(QStringLiteral("转为Excel表"), 3);
-    // Searching within the results is not available yet; custom columns never allow it.
-    m_search->setEnabled(false);
+    // The search reads the standard columns, which a list of chosen columns may lack.
+    m_search->setEnabled(session.FormMode != listgrid::kCustomColumns);
 
     m_layout = new ProportionalLayout(this);
     m_layout->capture(this);
@@ -101,6 +102,7 @@ ResultListWindow::ResultListWindow(Session& session, ListHost& host, QWidget* pa
         tips->text = m_grid->toolTip();
     });
     connect(m_grid, &GridView::leftMousePressed, this, &ResultListWindow::leftPressed);
+    connect(m_search, &QPushButton::clicked, this, &ResultListWindow::searchWithinResults);
     connect(m_preview, &QPushButton::clicked, this, &ResultListWindow::printPreview);
     connect(m_save, &QPushButton::clicked, this, &ResultListWindow::saveGrid);
     connect(m_export, &QPushButton::clicked, this, &ResultListWindow::exportSpreadsheet);
@@ -166,6 +168,21 @@ void ResultListWindow::exportSpreadsheet()
 {
     // The officer's files go where the program keeps its own, whatever folder it was started in.
     spreadsheet::exportList(m_session, m_session.dataDir().root());
+}
+
+void ResultListWindow::searchWithinResults()
+{
+    QString error;
+    if (!itemsearch::startWithinResults(m_session, &error)) {
+        m_session.prompts().message(titles::Error, error, PromptIcon::Error);
+        return;
+    }
+    close();
+    // The form opens while the command that showed this list is still running, so that what
+    // the command does after its list (a sort ends searching within results) comes after the
+    // search.
+    if (m_host.openSearchForm)
+        m_host.openSearchForm();
 }
 
 void ResultListWindow::done(int result)

@@ -18,9 +18,10 @@ struct ListHost;
 // destroying it unshown) shows the main window's large text box again with " ", unbinds the
 // grid, deletes the list table and leaves ListMode at 2 (the ledger is displaced).
 //
-// Buttons, left to right: "在结果中查" (shown but disabled: searching within the results is not
-// available yet), "打印预览", "保存此表格" (to a grid file remembered for the run; the window
-// closes afterwards), "转为Excel表" (a spreadsheet file; the window stays open).
+// Buttons, left to right: "在结果中查" (disabled for custom columns: copies the list into the
+// scratch table "lsk.qmv", closes the window and opens the search form over the copy), "打印预览",
+// "保存此表格" (to a grid file remembered for the run; the window closes afterwards), "转为Excel表"
+// (a spreadsheet file; the window stays open).
 class ResultListWindow : public QDialog
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     // case.
     void saveGrid();
     void exportSpreadsheet();
+    void searchWithinResults();
 
     // Runs the closing steps once, however the window is closed.
     void done(int result) override;

@@ -113,6 +113,7 @@ LoanForm::LoanForm(Session& session, LoanFormHooks hooks, QWidget* parent)
     connect(m_c.addButton, &QPushButton::clicked, this, &LoanForm::add);
     connect(m_c.modifyButton, &QPushButton::clicked, this, &LoanForm::modify);
     connect(m_c.deleteButton, &QPushButton::clicked, this, &LoanForm::remove);
+    connect(m_c.searchButton, &QPushButton::clicked, this, &LoanForm::search);
 }
 
 LoanForm::~LoanForm()
@@ -209,9 +210,7 @@ void LoanForm::arrange()
     m_c.deleteButton->setVisible(m_mode == DeleteMode);
     m_c.previousButton->setVisible(moves);
     m_c.nextButton->setVisible(moves);
-    // The search itself is not built yet: the button shows where it will be, but does nothing.
     m_c.searchButton->setVisible(search);
-    m_c.searchButton->setEnabled(false);
     m_chain->resetCounts();
 
     const QString name = moves ? loanEntryOf(m_session.store()).name : QString();
@@ -592,6 +591,26 @@ void LoanForm::remove()
     closeAndRefresh();
 }
 
+void LoanForm::search()
+{
+    if (!m_hooks.search)
+        return;
+    switch (m_hooks.search(entry())) {
+    case SearchEnd::EmptyRemarks:
+        m_c.remarks->clear();
+        break;
+    case SearchEnd::EmptyGuarantee:
+        m_c.guaranteeDate->clear();
+        break;
+    case SearchEnd::Close:
+        // The list takes over from the main display: no refresh, which would end a search
+        // within results.
+        m_finished = true;
+        QDialog::done(QDialog::Accepted);
+        break;
+    }
+}
+
 void LoanForm::closeAndRefresh()
 {
     m_finished = true;
@@ -609,7 +628,10 @@ void LoanForm::reject()
     m_finished = true;
     m_c.addButton->setDefault(false);
     RecordStore& store = m_session.store();
-    m_session.currentRecord = store.recordNumber();
+    // A search form may stand over a copy of listed loans, whose record numbers are not the
+    // ledger's.
+    if (m_mode != SearchMode)
+        m_session.currentRecord = store.recordNumber();
     if (m_ledgerChanged)
         ledger::stampHeader(store, m_session.clock().now());
     store.goTo(m_session.currentRecord);

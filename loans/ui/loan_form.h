@@ -14,12 +14,23 @@ class ProportionalLayout;
 class ReceiptPrinter;
 class Session;
 
+// What the search mode's "查    呀" does next with the form, as the search decided.
+enum class SearchEnd
+{
+    Close,          // the search listed (or failed): the form closes
+    EmptyRemarks,   // 其他备注 is emptied and the form stays open
+    EmptyGuarantee, // 担保时效 is emptied and the form stays open
+};
+
 // What the loan form needs of the main window.
 struct LoanFormHooks
 {
     ReceiptPrinter* printer = nullptr;             // the print grid, used with automatic printing
     std::function<void()> openVillageRegistration; // "&U.注册村名"
     std::function<void()> refreshMainDisplay;      // back to session.currentRecord
+    // "查    呀": runs the item search over what the form holds; the list it made is shown
+    // once the form has closed.
+    std::function<SearchEnd(const LoanEntry&)> search;
 };
 
 // The loan form: one box per editable field of a loan, arranged for the mode in
@@ -86,6 +97,7 @@ private:
     void add();
     void modify();
     void remove();
+    void search();
     // Closes the form and refreshes the main window, without the steps of "回主窗口".
     void closeAndRefresh();
 

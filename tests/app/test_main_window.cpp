@@ -242,6 +242,7 @@ private slots:
                                      MenuCommand::NewLoan,
                                      MenuCommand::ModifyLoan,
                                      MenuCommand::DeleteLoan,
+                                     MenuCommand::ItemSearch,
                                      MenuCommand::TreeModifyLoan,
                                      MenuCommand::TreeInsertLoan,
                                      MenuCommand::RepayPrincipal,

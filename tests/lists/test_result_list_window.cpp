@@ -54,7 +54,7 @@ class TestResultListWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void showsTheListWithTheSearchButtonDisabled();
+    void showsTheListWithTheSearchButton();
     void closingDeletesTheListTableAndDisplacesTheLedger();
     void savingTwiceInOneRunAsksOnce_data();
     void savingTwiceInOneRunAsksOnce();
@@ -72,15 +72,23 @@ private:
     std::unique_ptr<ResultListWindow> m_sumWindow;
 };
 
-void TestResultListWindow::showsTheListWithTheSearchButtonDisabled()
+void TestResultListWindow::showsTheListWithTheSearchButton()
 {
     ListedLedger l;
     QVERIFY(l.ok);
     l.f.session.unitName = QStringLiteral("东乡信用社");
     ResultListWindow window(l.f.session, l.host);
     QCOMPARE(window.windowTitle(), QStringLiteral("东乡信用社Taliborn"));
-    QVERIFY(!window.searchButton()->isEnabled());
+    QVERIFY(window.searchButton()->isEnabled());
     QVERIFY(window.searchButton()->isVisibleTo(&window));
+    {
+        // A list of chosen columns may lack those the search reads.
+        ListedLedger chosen;
+        QVERIFY(chosen.ok);
+        chosen.f.session.FormMode = 5555;
+        ResultListWindow custom(chosen.f.session, chosen.host);
+        QVERIFY(!custom.searchButton()->isEnabled());
+    }
     QCOMPARE(window.grid()->source(), &window.table());
     QCOMPARE(window.table().rowCount(), 4);
     QCOMPARE(window.table().cellText(3, 2), QStringLiteral("李四"));

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <memory>
 
+Q_DECLARE_METATYPE(SearchEnd)
+
 namespace {
 
 const QString kVillage = QStringLiteral("东村");
@@ -148,6 +150,8 @@ private slots:
     void boxesTakeNoMoreThanTheirFields();
     void modesArrangeTheForm_data();
     void modesArrangeTheForm();
+    void searchButtonDoesWhatTheSearchDecides_data();
+    void searchButtonDoesWhatTheSearchDecides();
 };
 
 void TestLoanForm::enterDerivesDatesOnlyInNewMode_data()
@@ -898,8 +902,6 @@ void TestLoanForm::modesArrangeTheForm()
     QCOMPARE(f.c().previousButton->isVisible(), moves);
     QCOMPARE(f.c().nextButton->isVisible(), moves);
     const bool search = mode == LoanForm::SearchMode;
-    // The search comes later: its button must not pretend to work.
-    QCOMPARE(f.c().searchButton->isEnabled(), false);
     QCOMPARE(f.c().settledToLabel->isVisible(), !search);
     QCOMPARE(f.c().phoneLabel->isVisible(), !search);
     QCOMPARE(f.c().dueDate->isDateInput(), !search);
@@ -909,6 +911,61 @@ void TestLoanForm::modesArrangeTheForm()
     QCOMPARE(f.form->size(), QSize(737, 636));
     QCOMPARE(f.c().name->x(), 124 * 737 / 583);
     QCOMPARE(f.c().help->height(), (search ? 240 : 72) * 636 / 574);
+}
+
+void TestLoanForm::searchButtonDoesWhatTheSearchDecides_data()
+{
+    QTest::addColumn<SearchEnd>("end");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("remarks");
+    QTest::addColumn<QString>("guarantee");
+    QTest::newRow("listed") << SearchEnd::Close << false << "退休"
+                            << "20120301";
+    QTest::newRow("remarks within results") << SearchEnd::EmptyRemarks << true << ""
+                                            << "20120301";
+    QTest::newRow("guarantee within results") << SearchEnd::EmptyGuarantee << true << "退休"
+                                              << "";
+}
+
+void TestLoanForm::searchButtonDoesWhatTheSearchDecides()
+{
+    QFETCH(SearchEnd, end);
+    QFETCH(bool, open);
+    QFETCH(QString, remarks);
+    QFETCH(QString, guarantee);
+    FormFixture f(LoanForm::SearchMode, loansNamed({QStringLiteral("甲"), QStringLiteral("乙")}));
+    QList<LoanEntry> asked;
+    LoanFormHooks hooks;
+    hooks.refreshMainDisplay = [&f] { ++f.refreshes; };
+    hooks.search = [&](const LoanEntry& e) {
+        asked << e;
+        return end;
+    };
+    f.form = std::make_unique<LoanForm>(f.session, hooks);
+    f.form->show();
+    f.c().name->setText(QStringLiteral("张"));
+    f.c().remarks->setText(QStringLiteral("退休"));
+    f.c().guaranteeDate->setText(QStringLiteral("20120301"));
+    f.c().nature->setCurrentIndex(f.c().nature->findText(QStringLiteral("集体")));
+    QVERIFY(f.c().searchButton->isEnabled());
+    f.c().searchButton->click();
+
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().name, QStringLiteral("张"));
+    QCOMPARE(asked.first().nature, QStringLiteral("集体"));
+    QCOMPARE(asked.first().fiveClass, QString());
+    QCOMPARE(f.form->isVisible(), open);
+    QCOMPARE(f.c().remarks->text(), remarks);
+    QCOMPARE(f.c().guaranteeDate->text(), guarantee);
+    // The list takes over from the main display; no refresh ends a search within results.
+    QCOMPARE(f.refreshes, 0);
+    if (open) {
+        // Leaving the form over a copy of listed loans keeps the current loan of the ledger.
+        QVERIFY(f.store.goTo(3));
+        f.c().backButton->click();
+        QCOMPARE(f.session.currentRecord, ledger::kFirstLoan);
+        QCOMPARE(f.refreshes, 1);
+    }
 }
 
 QTEST_MAIN(TestLoanForm)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "lists/item_search.h"
+
+class QString;
+class Session;
+struct ListHost;
+
+// "&W.项目查找": prepares the loan form's search mode over the ledger (FormMode 9999, not within
+// results) and puts the main display out of the way: the current loan is hidden and the large
+// text box emptied. The caller then opens the form.
+void startItemSearch(Session& session, ListHost& host);
+
+// After the search form has closed: shows the list the search made in the result list window,
+// or why it failed; a search that stopped within results shows nothing.
+void showItemSearchResult(Session& session, ListHost& host, itemsearch::Outcome outcome,
+                          const QString& error);
