@@ -21,8 +21,10 @@
 #include "interest/repayment_start.h"
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
+#include "lists/range_queries.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/notice_commands.h"
+#include "lists/ui/query_commands.h"
 #include "lists/ui/report_commands.h"
 #include "lists/ui/search_commands.h"
 #include "loans/ui/loan_form.h"
@@ -130,11 +132,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
         MenuCommand::ModifyLoans,   MenuCommand::Calculator,      MenuCommand::NoteWrite,
         MenuCommand::NoteRead,      MenuCommand::NoteSearch,      MenuCommand::YearEnd,
         MenuCommand::BackupToDrive, MenuCommand::ImportFromDrive};
-    for (MenuCommand command : m_menu->commands()) {
-        const bool dateQuery =
-            command >= MenuCommand::LoanYear && command <= MenuCommand::LoansThisYear;
-        m_menu->action(command)->setEnabled(!dateQuery && !notServedYet.contains(command));
-    }
+    for (MenuCommand command : m_menu->commands())
+        m_menu->action(command)->setEnabled(!notServedYet.contains(command));
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_controls.nextPageButton, &QPushButton::clicked, this,
             [this] { writeNextNoticePage(m_session, m_listHost, m_noticePager); });
@@ -387,8 +386,18 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     default:
         // The sort items follow the order of the sort keys, the settlement-status items the
-        // order of the statuses.
-        if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
+        // order of the statuses, the query items the order of their codes.
+        if (command >= MenuCommand::LoanYear && command <= MenuCommand::GuaranteeMonth)
+            runYearMonthQuery(m_session, m_listHost,
+                              datequeries::kCodes[size_t(command) - size_t(MenuCommand::LoanYear)]);
+        else if (command >= MenuCommand::RangeBalance && command <= MenuCommand::RangeLimitation)
+            runRangeQuery(
+                m_session, m_listHost,
+                rangequeries::kCodes[size_t(command) - size_t(MenuCommand::RangeBalance)]);
+        else if (command >= MenuCommand::LoansToday && command <= MenuCommand::LoansThisYear)
+            runIssueRecords(m_session, m_listHost,
+                            datequeries::IssuePeriod(int(command) - int(MenuCommand::LoansToday)));
+        else if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
             runSort(m_session, m_listHost,
                     SortItem(int(command) - int(MenuCommand::SortByBalance)));
         else if (command >= MenuCommand::SettledWithinQuarter &&

@@ -144,16 +144,16 @@ private slots:
         row("repayment month",
             {other, QStringLiteral("&T.年月查找"), QStringLiteral("&[.还款年月"),
              QStringLiteral("&6.按月查找")},
-            MenuCommand::RepaymentMonth, "", false);
+            MenuCommand::RepaymentMonth, "", true);
         row("guarantee month",
             {other, QStringLiteral("&T.年月查找"), QStringLiteral("&O.担保时效"),
              QStringLiteral("&0.按月查找")},
-            MenuCommand::GuaranteeMonth, "", false);
+            MenuCommand::GuaranteeMonth, "", true);
         row("range limitation",
             {other, QStringLiteral("&C.区间查找"), QStringLiteral("&6.诉讼时效")},
-            MenuCommand::RangeLimitation, "", false);
+            MenuCommand::RangeLimitation, "", true);
         row("loans this year", {other, QStringLiteral("&k.放款记录"), QStringLiteral("&3.本年")},
-            MenuCommand::LoansThisYear, "", false);
+            MenuCommand::LoansThisYear, "", true);
         row("journal", {other, QStringLiteral("&E.还款记录"), QStringLiteral("&5.历年")},
             MenuCommand::RepaymentJournal, "", true);
         row("sort by extension",
@@ -266,6 +266,8 @@ private slots:
                                      MenuCommand::NoticeMortgagesThisMonth,
                                      MenuCommand::NoticeMortgagesNextMonth,
                                      MenuCommand::PrintStart};
+        for (int item = int(MenuCommand::LoanYear); item <= int(MenuCommand::LoansThisYear); ++item)
+            served << MenuCommand(item);
         for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
              ++item)
             served << MenuCommand(item);

@@ -1,0 +1,196 @@
+#include "data/ledger.h"
+#include "data/session.h"
+#include "lists/date_queries.h"
+#include "tests/lists/query_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime kNeverSet = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+
+} // namespace
+
+class TestDateQueries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conditions_data();
+    void conditions();
+    void shortYearIsRefused();
+    void listsAddColumn21ByCode_data();
+    void listsAddColumn21ByCode();
+    void headerRecordIsNeverListed();
+    void withinResultsSearchesTheResultCopy();
+    void issueRecords_data();
+    void issueRecords();
+};
+
+void TestDateQueries::conditions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<bool>("listed");
+
+    const QVariant march2012 = naiveTime(2012, 3, 31);
+    QTest::newRow("loan year") << 123 << int(ledger::借) << march2012 << 2012 << 0 << true;
+    QTest::newRow("loan year, other year")
+        << 123 << int(ledger::借) << march2012 << 2011 << 0 << false;
+    QTest::newRow("loan month") << 456 << int(ledger::借) << march2012 << 2012 << 3 << true;
+    QTest::newRow("loan month, other month")
+        << 456 << int(ledger::借) << march2012 << 2012 << 4 << false;
+    QTest::newRow("loan month, same month other year")
+        << 456 << int(ledger::借) << march2012 << 2013 << 3 << false;
+    QTest::newRow("due year") << 234 << int(ledger::到) << march2012 << 2012 << 0 << true;
+    QTest::newRow("due month") << 345 << int(ledger::到) << march2012 << 2012 << 3 << true;
+    QTest::newRow("limitation year") << 567 << int(ledger::时) << march2012 << 2012 << 0 << true;
+    QTest::newRow("limitation month, other")
+        << 678 << int(ledger::时) << march2012 << 2012 << 2 << false;
+    QTest::newRow("guarantee year") << 1178 << int(ledger::保) << march2012 << 2012 << 0 << true;
+    QTest::newRow("guarantee month") << 1278 << int(ledger::保) << march2012 << 2012 << 3 << true;
+    QTest::newRow("guarantee never set is no year 1899")
+        << 1178 << int(ledger::保) << QVariant(kNeverSet) << 1899 << 0 << false;
+
+    const QVariant history =
+        QVariant(QStringLiteral("2012年1月5日还本1000元\n2013年3月8日付息50元"));
+    QTest::newRow("repayment year") << 6407 << int(ledger::备) << history << 2013 << 0 << true;
+    QTest::newRow("repayment year, absent")
+        << 6407 << int(ledger::备) << history << 2014 << 0 << false;
+    QTest::newRow("repayment month") << 6409 << int(ledger::备) << history << 2013 << 3 << true;
+    QTest::newRow("repayment month, year and month of different postings")
+        << 6409 << int(ledger::备) << history << 2012 << 3 << false;
+    QTest::newRow("repayment month 2 in a December-only history")
+        << 6409 << int(ledger::备) << QVariant(QStringLiteral("2012年12月20日还本100元")) << 2012
+        << 2 << false;
+    QTest::newRow("repayment month 1 not found in November")
+        << 6409 << int(ledger::备) << QVariant(QStringLiteral("2012年11月20日还本100元")) << 2012
+        << 1 << false;
+    QTest::newRow("repayment month 12 in December")
+        << 6409 << int(ledger::备) << QVariant(QStringLiteral("2012年12月20日还本100元")) << 2012
+        << 12 << true;
+}
+
+void TestDateQueries::conditions()
+{
+    QFETCH(int, code);
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(bool, listed);
+    QueryFixture f;
+    f.addLoan({{ledger::名, QStringLiteral("张三")}, {field, value}});
+    const Condition condition = datequeries::condition(f.store, code, year, month);
+    QVERIFY(f.store.goTo(2));
+    QCOMPARE(condition(f.store), listed);
+}
+
+void TestDateQueries::shortYearIsRefused()
+{
+    QueryFixture f;
+    QVERIFY(!datequeries::acceptYear(f.session, 12));
+    QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("年份请输入四位数字")});
+    f.prompts.clearShown();
+    QVERIFY(datequeries::acceptYear(f.session, 1000));
+    QVERIFY(f.prompts.shownTexts().isEmpty());
+}
+
+void TestDateQueries::listsAddColumn21ByCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("column21");
+    QTest::newRow("loan month") << 456 << QString();
+    QTest::newRow("repayment year") << 6407 << QStringLiteral("备");
+    QTest::newRow("repayment month") << 6409 << QStringLiteral("备");
+    QTest::newRow("guarantee year") << 1178 << QString();
+    QTest::newRow("guarantee month") << 1278 << QStringLiteral("保");
+}
+
+void TestDateQueries::listsAddColumn21ByCode()
+{
+    QFETCH(int, code);
+    QFETCH(QString, column21);
+    QueryFixture f;
+    const QDateTime day = naiveTime(2012, 3, 5);
+    f.addLoan({{ledger::名, QStringLiteral("甲")},
+               {ledger::借, day},
+               {ledger::保, day},
+               {ledger::备, QStringLiteral("2012年3月5日还本10元")}});
+    f.addLoan({{ledger::名, QStringLiteral("乙")}, {ledger::借, naiveTime(2011, 3, 5)}});
+    f.session.ListMode = code;
+    QVERIFY(datequeries::fill(f.session, 2012, 3));
+    QCOMPARE(f.session.ListMode, code);
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    const ListedTable table = f.listed();
+    QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("甲")});
+    QCOMPARE(table.fieldNames.size(), column21.isEmpty() ? 20 : 21);
+    if (!column21.isEmpty())
+        QCOMPARE(table.fieldNames.last(), column21);
+}
+
+void TestDateQueries::headerRecordIsNeverListed()
+{
+    // The header record's dates were never set; year 1899 must not list it.
+    QueryFixture f;
+    f.session.ListMode = 123;
+    QVERIFY(datequeries::fill(f.session, 1899, 0));
+    QVERIFY(f.listed().rows.isEmpty());
+}
+
+void TestDateQueries::withinResultsSearchesTheResultCopy()
+{
+    QueryFixture f;
+    f.addLoan({{ledger::名, QStringLiteral("甲")},
+               {ledger::借, naiveTime(2012, 3, 5)},
+               {ledger::备, QStringLiteral("2012年3月5日还本10元")}});
+    f.addLoan({{ledger::名, QStringLiteral("乙")}, {ledger::借, naiveTime(2011, 3, 5)}});
+    f.searchWithinDefaultList();
+    // The loan added after the list was made is not among the results.
+    QVERIFY(ledger::open(f.store, f.dir.path()));
+    f.addLoan({{ledger::名, QStringLiteral("丙")}, {ledger::借, naiveTime(2012, 6, 1)}});
+
+    f.session.ListMode = 123;
+    QVERIFY(datequeries::fill(f.session, 2012, 0));
+    ListedTable table = f.listed();
+    QCOMPARE(table.fieldNames.size(), 20);
+    QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("甲")});
+    QCOMPARE(table.column(QStringLiteral("借款日期")), QStringList{QStringLiteral("2012-03-05")});
+
+    // The repayment history is not among a default list's columns: nothing to search.
+    f.session.ListMode = 6407;
+    QVERIFY(datequeries::fill(f.session, 2012, 0));
+    QVERIFY(f.listed().rows.isEmpty());
+}
+
+void TestDateQueries::issueRecords_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("today") << int(datequeries::IssuePeriod::Today)
+                           << QStringList{QStringLiteral("今日")};
+    QTest::newRow("this month") << int(datequeries::IssuePeriod::ThisMonth)
+                                << QStringList{QStringLiteral("今日"), QStringLiteral("本月")};
+    QTest::newRow("this year") << int(datequeries::IssuePeriod::ThisYear)
+                               << QStringList{QStringLiteral("今日"), QStringLiteral("本月"),
+                                              QStringLiteral("本年")};
+}
+
+void TestDateQueries::issueRecords()
+{
+    QFETCH(int, period);
+    QFETCH(QStringList, names);
+    QueryFixture f; // today is 5 March 2012
+    f.addLoan({{ledger::名, QStringLiteral("今日")}, {ledger::借, naiveTime(2012, 3, 5)}});
+    f.addLoan({{ledger::名, QStringLiteral("本月")}, {ledger::借, naiveTime(2012, 3, 1)}});
+    f.addLoan({{ledger::名, QStringLiteral("本年")}, {ledger::借, naiveTime(2012, 1, 31)}});
+    f.addLoan({{ledger::名, QStringLiteral("去年")}, {ledger::借, naiveTime(2011, 3, 5)}});
+    QVERIFY(datequeries::fillIssueRecords(f.session, datequeries::IssuePeriod(period)));
+    QCOMPARE(f.listed().column(QStringLiteral("客户名称")), names);
+}
+
+QTEST_GUILESS_MAIN(TestDateQueries)
+#include "test_date_queries.moc"
