@@ -125,29 +125,29 @@ bool fill(Session& session, int year, int month, QString* error)
     return querysource::list(session, wanted, extraField(code), error);
 }
 
-Condition issueCondition(const RecordStore& source, IssuePeriod period, const QDate& today)
+Condition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today)
 {
     const querysource::Field loanDate(source, QStringLiteral("借"));
     return querysource::withName(source, [loanDate, period, today](const RecordStore& store) {
         const QDate date = loanDate.date(store).date();
         switch (period) {
-        case IssuePeriod::Today:
+        case LendingPeriod::Today:
             return dateText(date) == dateText(today);
-        case IssuePeriod::ThisMonth:
+        case LendingPeriod::ThisMonth:
             return date.year() == today.year() && date.month() == today.month();
-        case IssuePeriod::ThisYear:
+        case LendingPeriod::ThisYear:
             return date.year() == today.year();
         }
         return false;
     });
 }
 
-bool fillIssueRecords(Session& session, IssuePeriod period, QString* error)
+bool fillLendingRecords(Session& session, LendingPeriod period, QString* error)
 {
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开贷款台账"));
     const QDate today = session.clock().now().date();
-    return querysource::list(session, issueCondition(session.store(), period, today), QString(),
+    return querysource::list(session, lendingCondition(session.store(), period, today), QString(),
                              error);
 }
 

@@ -7,7 +7,7 @@
 
 class Session;
 
-// The year-month queries of "&T.年月查找" and the issue records of "&k.放款记录": loans listed by
+// The year-month queries of "&T.年月查找" and the lending records of "&k.放款记录": loans listed by
 // the year, or the year and month, of one of their dates.
 //
 // Each year-month item is known by its code, which the menu item puts in ListMode for the
@@ -55,16 +55,16 @@ bool acceptYear(Session& session, int year);
 bool fill(Session& session, int year, int month, QString* error = nullptr);
 
 // "&k.放款记录": loans made today, this month or this year by the clock.
-enum class IssuePeriod
+enum class LendingPeriod
 {
     Today,
     ThisMonth,
     ThisYear,
 };
 
-Condition issueCondition(const RecordStore& source, IssuePeriod period, const QDate& today);
+Condition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today);
 
 // Lists the ledger's loans made in the period; the ledger is current before and after.
-bool fillIssueRecords(Session& session, IssuePeriod period, QString* error = nullptr);
+bool fillLendingRecords(Session& session, LendingPeriod period, QString* error = nullptr);
 
 } // namespace datequeries

@@ -395,8 +395,9 @@ void MainWindow::runCommand(MenuCommand command)
                 m_session, m_listHost,
                 rangequeries::kCodes[size_t(command) - size_t(MenuCommand::RangeBalance)]);
         else if (command >= MenuCommand::LoansToday && command <= MenuCommand::LoansThisYear)
-            runIssueRecords(m_session, m_listHost,
-                            datequeries::IssuePeriod(int(command) - int(MenuCommand::LoansToday)));
+            runLendingRecords(
+                m_session, m_listHost,
+                datequeries::LendingPeriod(int(command) - int(MenuCommand::LoansToday)));
         else if (command >= MenuCommand::SortByBalance && command <= MenuCommand::SortByInstalment)
             runSort(m_session, m_listHost,
                     SortItem(int(command) - int(MenuCommand::SortByBalance)));

@@ -39,10 +39,10 @@ void runRangeQuery(Session& session, ListHost& host, int code)
     showList(session, host, filled, error);
 }
 
-void runIssueRecords(Session& session, ListHost& host, datequeries::IssuePeriod period)
+void runLendingRecords(Session& session, ListHost& host, datequeries::LendingPeriod period)
 {
     refreshWhenDisplaced(session, host);
     QString error;
-    const bool filled = datequeries::fillIssueRecords(session, period, &error);
+    const bool filled = datequeries::fillLendingRecords(session, period, &error);
     showList(session, host, filled, error);
 }

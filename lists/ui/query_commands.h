@@ -18,4 +18,4 @@ void runYearMonthQuery(Session& session, ListHost& host, int code);
 void runRangeQuery(Session& session, ListHost& host, int code);
 
 // Refreshes a displaced ledger and lists the loans made in the period.
-void runIssueRecords(Session& session, ListHost& host, datequeries::IssuePeriod period);
+void runLendingRecords(Session& session, ListHost& host, datequeries::LendingPeriod period);

@@ -23,8 +23,8 @@ private slots:
     void listsAddColumn21ByCode();
     void headerRecordIsNeverListed();
     void withinResultsSearchesTheResultCopy();
-    void issueRecords_data();
-    void issueRecords();
+    void lendingRecords_data();
+    void lendingRecords();
 };
 
 void TestDateQueries::conditions_data()
@@ -166,20 +166,20 @@ void TestDateQueries::withinResultsSearchesTheResultCopy()
     QVERIFY(f.listed().rows.isEmpty());
 }
 
-void TestDateQueries::issueRecords_data()
+void TestDateQueries::lendingRecords_data()
 {
     QTest::addColumn<int>("period");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("today") << int(datequeries::IssuePeriod::Today)
+    QTest::newRow("today") << int(datequeries::LendingPeriod::Today)
                            << QStringList{QStringLiteral("今日")};
-    QTest::newRow("this month") << int(datequeries::IssuePeriod::ThisMonth)
+    QTest::newRow("this month") << int(datequeries::LendingPeriod::ThisMonth)
                                 << QStringList{QStringLiteral("今日"), QStringLiteral("本月")};
-    QTest::newRow("this year") << int(datequeries::IssuePeriod::ThisYear)
+    QTest::newRow("this year") << int(datequeries::LendingPeriod::ThisYear)
                                << QStringList{QStringLiteral("今日"), QStringLiteral("本月"),
                                               QStringLiteral("本年")};
 }
 
-void TestDateQueries::issueRecords()
+void TestDateQueries::lendingRecords()
 {
     QFETCH(int, period);
     QFETCH(QStringList, names);
@@ -188,7 +188,7 @@ void TestDateQueries::issueRecords()
     f.addLoan({{ledger::名, QStringLiteral("本月")}, {ledger::借, naiveTime(2012, 3, 1)}});
     f.addLoan({{ledger::名, QStringLiteral("本年")}, {ledger::借, naiveTime(2012, 1, 31)}});
     f.addLoan({{ledger::名, QStringLiteral("去年")}, {ledger::借, naiveTime(2011, 3, 5)}});
-    QVERIFY(datequeries::fillIssueRecords(f.session, datequeries::IssuePeriod(period)));
+    QVERIFY(datequeries::fillLendingRecords(f.session, datequeries::LendingPeriod(period)));
     QCOMPARE(f.listed().column(QStringLiteral("客户名称")), names);
 }
 
