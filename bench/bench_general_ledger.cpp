@@ -34,14 +34,7 @@ std::map<int, double> g_commandSeconds;
 Session* openLedger(benchmark::State& state)
 {
     SyntheticPortfolio* portfolio = SyntheticPortfolio::onMiddleLoan(state);
-    if (!portfolio)
-        return nullptr;
-    Session* session = portfolio->session.get();
-    if (!ledger::open(session->store(), session->dataDir().root())) {
-        state.SkipWithError(session->store().lastError().toStdString().c_str());
-        return nullptr;
-    }
-    return session;
+    return portfolio ? portfolio->withLedgerOpen(state) : nullptr;
 }
 
 void reportPerLoan(benchmark::State& state)

@@ -36,18 +36,7 @@ struct Bench
         return bench;
     }
 
-    Session* ready(benchmark::State& state)
-    {
-        if (!portfolio.session) {
-            state.SkipWithError(portfolio.error.toStdString().c_str());
-            return nullptr;
-        }
-        if (!ledger::open(store, portfolio.session->dataDir().root())) {
-            state.SkipWithError(store.lastError().toStdString().c_str());
-            return nullptr;
-        }
-        return portfolio.session.get();
-    }
+    Session* ready(benchmark::State& state) { return portfolio.withLedgerOpen(state); }
 
     bool fill()
     {

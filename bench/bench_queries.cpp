@@ -55,25 +55,12 @@ QByteArray storedSeconds(const QDate& date)
     return QByteArray::number((date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * 86400);
 }
 
-Session* ready(benchmark::State& state, SyntheticPortfolio& portfolio)
-{
-    if (!portfolio.session) {
-        state.SkipWithError(portfolio.error.toStdString().c_str());
-        return nullptr;
-    }
-    if (!ledger::open(portfolio.store, portfolio.session->dataDir().root())) {
-        state.SkipWithError(portfolio.store.lastError().toStdString().c_str());
-        return nullptr;
-    }
-    return portfolio.session.get();
-}
-
 double g_querySeconds = 0;
 
 void BM_LoanDateRangeQuery(benchmark::State& state)
 {
     SyntheticPortfolio& portfolio = SyntheticPortfolio::of(kLoans);
-    Session* session = ready(state, portfolio);
+    Session* session = portfolio.withLedgerOpen(state);
     if (!session)
         return;
     const rangequeries::Boxes boxes{rangeStart(*session).toString(QStringLiteral("yyyyMMdd")),
@@ -103,7 +90,7 @@ void BM_LoanDateRangeQuery(benchmark::State& state)
 void BM_CliLoanDateRangeQuery(benchmark::State& state)
 {
     SyntheticPortfolio& portfolio = SyntheticPortfolio::of(kLoans);
-    Session* session = ready(state, portfolio);
+    Session* session = portfolio.withLedgerOpen(state);
     if (!session)
         return;
     portfolio.store.closeAll();

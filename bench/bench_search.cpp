@@ -39,17 +39,10 @@ struct Bench
 
     Session* ready(benchmark::State& state)
     {
-        if (!portfolio.session) {
-            state.SkipWithError(portfolio.error.toStdString().c_str());
-            return nullptr;
-        }
-        Session& session = *portfolio.session;
-        session.InResultsSearch = false;
-        if (!ledger::open(store, session.dataDir().root())) {
-            state.SkipWithError(store.lastError().toStdString().c_str());
-            return nullptr;
-        }
-        return &session;
+        Session* session = portfolio.withLedgerOpen(state);
+        if (session)
+            session->InResultsSearch = false;
+        return session;
     }
 
     QString path(const QString& name) const

@@ -48,6 +48,19 @@ SyntheticPortfolio* SyntheticPortfolio::onMiddleLoan(benchmark::State& state)
     return &portfolio;
 }
 
+Session* SyntheticPortfolio::withLedgerOpen(benchmark::State& state)
+{
+    if (!session) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    if (!ledger::open(store, session->dataDir().root())) {
+        state.SkipWithError(store.lastError().toStdString().c_str());
+        return nullptr;
+    }
+    return session.get();
+}
+
 bool bindToRateTables(SyntheticPortfolio& portfolio, int tables, QString* error)
 {
     constexpr int kRowsPerTable = 10;

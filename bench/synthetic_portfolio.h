@@ -28,6 +28,9 @@ struct SyntheticPortfolio
     // The portfolio of state.range(0) loans with its session and store on the loan in the middle
     // of the ledger; null, with the benchmark skipped, when it could not be made.
     static SyntheticPortfolio* onMiddleLoan(benchmark::State& state);
+    // The session with the ledger opened again as the current table (a case before may have left
+    // another one current); null, with the benchmark skipped, when that failed.
+    Session* withLedgerOpen(benchmark::State& state);
 
     QTemporaryDir root;
     FixedClock clock;
