@@ -1,6 +1,7 @@
 #include "app/login.h"
 
 #include "data/data_dir.h"
+#include "data/file_replacement.h"
 #include "data/ledger.h"
 #include "data/login_password.h"
 #include "data/record_store.h"
@@ -8,7 +9,6 @@
 #include "data/settings_table.h"
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
-#include "platform/backup_cipher.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 
@@ -29,12 +29,6 @@ bool ledgerExists(const DataDir& dir)
     return QFileInfo::exists(dir.path(filenames::Ledger));
 }
 
-bool inBackupCipherForm(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && isEnciphered(file.read(16));
-}
-
 // The header record's check text, replaced; the ledger is open and current.
 bool writeHeaderCheck(RecordStore& store, const QString& checkText)
 {
@@ -43,35 +37,11 @@ bool writeHeaderCheck(RecordStore& store, const QString& checkText)
 
 } // namespace
 
-bool openLedgerAtLogin(RecordStore& store, const DataDir& dir, QString* error)
-{
-    const QString path = dir.path(filenames::Ledger);
-    store.close(ledger::kAlias);
-    // A backup's ledger is keyed straight from memory: the file goes from the backup form to the
-    // keyed table in one rename, so a kill never leaves the borrowers' data unenciphered on disk.
-    if (!RecordStore::isEncrypted(path) && inBackupCipherForm(path)) {
-        const std::optional<QByteArray> plain = readDeciphered(path, tablekeys::backupKey(), error);
-        if (!plain)
-            return false;
-        if (!store.writeTableFromImage(path, *plain, tablekeys::ledgerPassword()))
-            return fail(error, store.lastError());
-    }
-    const bool opened =
-        RecordStore::isEncrypted(path)
-            ? store.open(path, ledger::kAlias, tablekeys::ledgerPassword())
-            : store.open(path, ledger::kAlias) && store.setPassword(tablekeys::ledgerPassword());
-    if (!opened) {
-        fail(error, store.lastError());
-        store.close(ledger::kAlias);
-        return false;
-    }
-    store.goTo(1);
-    return true;
-}
-
 Login::Login(Session& session) : m_session(session)
 {
     const DataDir& dir = session.dataDir();
+    // An import or restore cut off by a kill is finished before anything is read.
+    finishInterruptedReplacement(dir);
     if (ledgerExists(dir))
         takeDailySnapshot(dir, session.clock().today());
     RecordStore& store = session.store();
@@ -172,7 +142,7 @@ bool Login::storeNewPassword(const QString& password, QString* error)
     const bool hasLedger = ledgerExists(dir);
     QString oldCheckText;
     if (hasLedger) {
-        if (!openLedgerAtLogin(store, dir, error))
+        if (!ledger::openInAnyForm(store, dir, error))
             return false;
         store.goTo(ledger::kHeaderRecord);
         oldCheckText = store.text(ledger::址);
@@ -190,7 +160,7 @@ bool Login::storeNewPassword(const QString& password, QString* error)
     }
     fail(error, store.lastError());
     store.close(settings::kAlias);
-    if (hasLedger && openLedgerAtLogin(store, dir, nullptr)) {
+    if (hasLedger && ledger::openInAnyForm(store, dir, nullptr)) {
         writeHeaderCheck(store, oldCheckText);
         store.close(ledger::kAlias);
     }
@@ -218,7 +188,7 @@ LoginOutcome Login::logIn(const QString& typed, const QByteArray& stored,
 
     // A ledger that cannot be opened here is left to the main window, which reports it and ends
     // the program; no data is shown without it.
-    if (ledgerExists(dir) && openLedgerAtLogin(store, dir, nullptr)) {
+    if (ledgerExists(dir) && ledger::openInAnyForm(store, dir, nullptr)) {
         // A settings table newer than the ledger was deleted and made again, which would have
         // reset the password.
         if (store.creationTime().msecsTo(settingsCreated) > 0) {

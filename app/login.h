@@ -75,11 +75,3 @@ private:
     LoginMode m_mode = LoginMode::Login;
     QString m_autoPrintCaption = autoprintcaption::SwitchOn;
 };
-
-// Opens the ledger under "lnbk" for the login's checks and for writing its header check text.
-// A ledger file without a table password is first taken to be in the backup cipher's form:
-// deciphered in memory with the backup key and written back keyed with the ledger password; a
-// file that then carries the ledger password is opened with it, otherwise it is opened plainly
-// and given the ledger password. Other open
-// tables stay open; the ledger becomes current at record 1. False with the reason in error.
-bool openLedgerAtLogin(RecordStore& store, const DataDir& dir, QString* error);

@@ -2,6 +2,7 @@
 
 #include "data/table_format.h"
 #include "data/table_keys.h"
+#include "platform/backup_cipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,49 @@ bool openOrCreate(RecordStore& store, const QString& dataDir)
     if (QFileInfo::exists(path))
         return false;
     return rebuild(store, dataDir, false);
+}
+
+namespace {
+
+bool inBackupCipherForm(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isEnciphered(file.read(16));
+}
+
+bool failWith(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool openInAnyForm(RecordStore& store, const DataDir& dir, QString* error)
+{
+    const QString path = dir.path(kFileName);
+    store.close(kAlias);
+    // A backup's ledger is keyed straight from memory: the file goes from the backup form to the
+    // keyed table in one rename, so a kill never leaves the borrowers' data unenciphered on disk.
+    if (!RecordStore::isEncrypted(path) && inBackupCipherForm(path)) {
+        const std::optional<QByteArray> plain = readDeciphered(path, tablekeys::backupKey(), error);
+        if (!plain)
+            return false;
+        if (!store.writeTableFromImage(path, *plain, tablekeys::ledgerPassword()))
+            return failWith(error, store.lastError());
+    }
+    const bool opened =
+        RecordStore::isEncrypted(path)
+            ? store.open(path, kAlias, tablekeys::ledgerPassword())
+            : store.open(path, kAlias) && store.setPassword(tablekeys::ledgerPassword());
+    if (!opened) {
+        failWith(error, store.lastError());
+        store.close(kAlias);
+        return false;
+    }
+    store.goTo(kHeaderRecord);
+    return true;
 }
 
 bool stampHeader(RecordStore& store, const QDateTime& now)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_dir.h"
 #include "data/record_store.h"
 
 #include <QDateTime>
@@ -88,6 +89,14 @@ bool open(RecordStore& store, const QString& dataDir);
 // a failure at any step leaves the old ledger as it was. On failure the caller shows
 // kCreateFailedMessage; lastError() of the store says why.
 bool openOrCreate(RecordStore& store, const QString& dataDir);
+
+// Opens the ledger of dir under "lnbk" in whatever form a login, an import or a restore finds
+// it. A file without a table password is first taken to be in the backup cipher's form:
+// deciphered in memory with the backup key and written back keyed with the ledger password; a
+// file that then carries the ledger password is opened with it, otherwise it is opened plainly
+// and given the ledger password. Other open tables stay open; the ledger becomes current at
+// record 1. False with the reason in error.
+bool openInAnyForm(RecordStore& store, const DataDir& dir, QString* error);
 
 // Sets the header record's 本息日 to now and goes back to the record that was current.
 bool stampHeader(RecordStore& store, const QDateTime& now);

@@ -29,6 +29,7 @@
 #include "lists/ui/search_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
+#include "maintenance/maintenance_commands.h"
 #include "maintenance/villages_commands.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
@@ -125,13 +126,16 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_calculatorHost.printer = m_printGrid.get();
     m_calculatorHost.refreshDisplay = [this] { refresh(); };
     m_calculatorHost.printNotice = [this] { writeNoticeForOneLoan(m_session, m_listHost); };
+    m_maintenanceHost.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
+    m_maintenanceHost.refreshDisplay = [this] { refresh(); };
+    m_maintenanceHost.endProgram = [this] { endProgram(0); };
+    m_maintenanceHost.drives = &m_drives;
 
     // The commands whose windows are not built yet stay disabled.
-    const QList<MenuCommand> notServedYet = {
-        MenuCommand::RestoreDay,    MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
-        MenuCommand::ModifyLoans,   MenuCommand::Calculator,      MenuCommand::NoteWrite,
-        MenuCommand::NoteRead,      MenuCommand::NoteSearch,      MenuCommand::YearEnd,
-        MenuCommand::BackupToDrive, MenuCommand::ImportFromDrive};
+    const QList<MenuCommand> notServedYet = {MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
+                                             MenuCommand::ModifyLoans,     MenuCommand::Calculator,
+                                             MenuCommand::NoteWrite,       MenuCommand::NoteRead,
+                                             MenuCommand::NoteSearch};
     for (MenuCommand command : m_menu->commands())
         m_menu->action(command)->setEnabled(!notServedYet.contains(command));
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
@@ -383,6 +387,18 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::InterestForecast:
         runInterestForecast(m_session, m_listHost);
+        break;
+    case MenuCommand::YearEnd:
+        runYearEnd(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::BackupToDrive:
+        runBackup(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::ImportFromDrive:
+        runImport(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::RestoreDay:
+        runDayRestore(m_session, m_maintenanceHost);
         break;
     default:
         // The sort items follow the order of the sort keys, the settlement-status items the

@@ -4,6 +4,8 @@
 #include "interest/ui/calculator_commands.h"
 #include "lists/notices.h"
 #include "lists/ui/list_host.h"
+#include "maintenance/maintenance_commands.h"
+#include "platform/removable_drives.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -104,6 +106,8 @@ private:
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
     CalculatorHost m_calculatorHost;
+    SystemRemovableDrives m_drives;
+    MaintenanceHost m_maintenanceHost;
     notices::NoticePager m_noticePager;
     bool m_ended = false;
 };

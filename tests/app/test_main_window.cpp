@@ -168,10 +168,10 @@ private slots:
         row("interest forecast",
             {other, QStringLiteral("&J.结息情况"), QStringLiteral("&7.应收利息预测")},
             MenuCommand::InterestForecast, "", true);
-        row("year end", {other, QStringLiteral("&X.新年结转")}, MenuCommand::YearEnd, "", false);
+        row("year end", {other, QStringLiteral("&X.新年结转")}, MenuCommand::YearEnd, "", true);
         row("import from drive",
             {other, QStringLiteral("&I.资料备份"), QStringLiteral("&2.U盘导入")},
-            MenuCommand::ImportFromDrive, "", false);
+            MenuCommand::ImportFromDrive, "", true);
         row("about program", {about, QStringLiteral("&W.软件说明")}, MenuCommand::AboutProgram, "",
             true);
         row("about author", {about, QStringLiteral("&Z.软件作者")}, MenuCommand::AboutAuthor, "",
@@ -265,7 +265,11 @@ private slots:
                                      MenuCommand::NoticeOverdueMortgages,
                                      MenuCommand::NoticeMortgagesThisMonth,
                                      MenuCommand::NoticeMortgagesNextMonth,
-                                     MenuCommand::PrintStart};
+                                     MenuCommand::PrintStart,
+                                     MenuCommand::YearEnd,
+                                     MenuCommand::BackupToDrive,
+                                     MenuCommand::ImportFromDrive,
+                                     MenuCommand::RestoreDay};
         for (int item = int(MenuCommand::LoanYear); item <= int(MenuCommand::LoansThisYear); ++item)
             served << MenuCommand(item);
         for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
