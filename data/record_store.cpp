@@ -674,33 +674,38 @@ bool RecordStore::purge()
     if (!table)
         return false;
     table->invalidateCursor();
-    std::vector<int> marked;
+    int marked = 0;
+    int firstMarked = 0;
     {
         Statement stmt;
-        if (!stmt.prepare(table->db, "SELECT pos FROM tb_records WHERE del <> 0 ORDER BY pos"))
+        if (!stmt.prepare(table->db, "SELECT count(*), min(pos) FROM tb_records WHERE del <> 0") ||
+            sqlite3_step(stmt.get()) != SQLITE_ROW)
             return fail(lastMessage(table->db));
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-            marked.push_back(sqlite3_column_int(stmt.get(), 0));
-        if (rc != SQLITE_DONE)
-            return fail(lastMessage(table->db));
+        marked = sqlite3_column_int(stmt.get(), 0);
+        firstMarked = sqlite3_column_int(stmt.get(), 1);
     }
-    if (marked.empty())
+    if (marked == 0)
         return true;
     if (!begin())
         return false;
-    // The records between two marked ones move up by the number of marked records before
-    // them; negated while they move so that no two share a position.
-    bool ok = exec(table->db, "DELETE FROM tb_records WHERE del <> 0");
-    for (size_t i = 0; ok && i < marked.size(); ++i) {
-        QByteArray sql = "UPDATE tb_records SET pos = -(pos - " +
-                         QByteArray::number(qint64(i + 1)) + ") WHERE pos > " +
-                         QByteArray::number(marked[i]);
-        if (i + 1 < marked.size())
-            sql += " AND pos < " + QByteArray::number(marked[i + 1]);
-        ok = exec(table->db, sql);
-    }
-    ok = ok && exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0");
+    // The records after the first marked one take the positions from there on, in their order. A
+    // numbering table gives each its new position in one pass, however many records were marked;
+    // they are negated while they move so that no two share a position.
+    const QByteArray first = QByteArray::number(firstMarked);
+    const bool ok =
+        exec(table->db, "DELETE FROM tb_records WHERE del <> 0") &&
+        exec(table->db, "DROP TABLE IF EXISTS temp.purge_order") &&
+        exec(table->db, "CREATE TEMP TABLE purge_order (seq INTEGER PRIMARY KEY, "
+                        "old INTEGER NOT NULL UNIQUE)") &&
+        exec(table->db,
+             "INSERT INTO temp.purge_order (old) SELECT pos FROM tb_records WHERE pos > " + first +
+                 " ORDER BY pos") &&
+        exec(table->db, "UPDATE tb_records SET pos = -(" + QByteArray::number(firstMarked - 1) +
+                            " + (SELECT seq FROM temp.purge_order WHERE old = tb_records.pos)) "
+                            "WHERE pos > " +
+                            first) &&
+        exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0") &&
+        exec(table->db, "DROP TABLE temp.purge_order");
     if (!ok) {
         const QString message = lastMessage(table->db);
         rollback();
@@ -708,9 +713,59 @@ bool RecordStore::purge()
     }
     if (!commit())
         return false;
-    table->count -= int(marked.size());
+    table->count -= marked;
     table->position = std::min(table->position, table->count + 1);
     return true;
+}
+
+// The number field's column, or empty with the error set when field is none.
+static QByteArray numberColumn(const RecordStore::Table* table, int field, QString* error)
+{
+    if (field < 1 || field > table->layout.fields.size() ||
+        !(isRealType(table->layout.fields.at(field - 1).type) ||
+          isWholeType(table->layout.fields.at(field - 1).type))) {
+        *error = QStringLiteral("字段号 %1 不是数值字段").arg(field);
+        return {};
+    }
+    return table->layout.column(field);
+}
+
+bool RecordStore::markDeletedWhereNear(int field, double value, double tolerance, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    const QByteArray column = numberColumn(table, field, &m_error);
+    if (column.isEmpty())
+        return false;
+    table->invalidateCursor();
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos >= ?1 AND abs(coalesce(" +
+                                     column + ", 0) - ?2) <= ?3"))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int(stmt.get(), 1, fromRecord);
+    sqlite3_bind_double(stmt.get(), 2, value);
+    sqlite3_bind_double(stmt.get(), 3, tolerance);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+bool RecordStore::writeToAll(int field, const QVariant& value, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (field < 1 || field > table->layout.fields.size())
+        return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+    table->invalidateCursor();
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(field) +
+                                     " = ?1 WHERE pos >= ?2"))
+        return fail(lastMessage(table->db));
+    const FieldDef& def = table->layout.fields.at(field - 1);
+    if (!bindValue(stmt.get(), 1, def, value))
+        return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
+    sqlite3_bind_int(stmt.get(), 2, fromRecord);
+    return stmt.run() || fail(lastMessage(table->db));
 }
 
 std::vector<int> RecordStore::matching(const Condition& condition) const

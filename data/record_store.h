@@ -142,6 +142,11 @@ public:
     bool insertRecord(int before, const QVector<QVariant>& values);
     bool deleteRecord(); // marks the current record
     bool purge();        // removes marked records; later records move up; the position is kept
+    // Whole-column changes run inside the engine, from record fromRecord to the last.
+    // Marks every record whose number field (a blank one reads 0) lies within tolerance of value.
+    bool markDeletedWhereNear(int field, double value, double tolerance, int fromRecord = 1);
+    // Writes value, converted to the field's type, into field of every record.
+    bool writeToAll(int field, const QVariant& value, int fromRecord = 1);
 
     // Whole-table operations; the targets are written under a temporary name and renamed into
     // place, so a failed copy leaves any earlier target untouched. Targets carry the current

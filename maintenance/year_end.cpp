@@ -1,4 +1,98 @@
-#include "maintenance/maintenance_commands.h"
+#include "maintenance/year_end.h"
 
-// Placeholder of the base branch; replaced by the command itself.
-void runYearEnd(Session&, const MaintenanceHost&) {}
+#include "data/data_dir.h"
+#include "data/file_replacement.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/table_keys.h"
+#include "data/values.h"
+#include "maintenance/maintenance_commands.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/prompts.h"
+
+namespace yearend {
+
+QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const QDateTime& now,
+                                 QString* error)
+{
+    const QString base = keepFolderName(KeepFolderPrefix, now);
+    QString name = base;
+    for (int n = 2; files::exists(dir.path(name)); ++n)
+        name = base + QStringLiteral("_%1").arg(n);
+    const DataDir keep(dir.path(name));
+    if (!files::makeDir(keep.root())) {
+        *error = QStringLiteral("无法建立文件夹 %1").arg(keep.root());
+        return {};
+    }
+    // The engine's copy reads the last committed state, also while the ledger is open here.
+    bool kept = store.copyTable(dir.path(filenames::Ledger), tablekeys::ledgerPassword(),
+                                keep.path(filenames::Ledger));
+    if (!kept)
+        *error = store.lastError();
+    const QString journal = dir.path(filenames::Journal);
+    if (kept && files::exists(journal) && !files::copy(journal, keep.path(filenames::Journal))) {
+        kept = false;
+        *error = QStringLiteral("无法复制 %1").arg(journal);
+    }
+    if (!kept) {
+        files::removeDir(keep.root());
+        return {};
+    }
+    return keep.root();
+}
+
+bool carryOverLedger(RecordStore& store)
+{
+    Transaction transaction(store);
+    return transaction.isOpen() &&
+           store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) &&
+           store.purge() && store.writeToAll(ledger::b, 0.0, ledger::kFirstLoan) &&
+           store.writeToAll(ledger::x, 0.0, ledger::kFirstLoan) && transaction.commit();
+}
+
+bool carryOverYear(Session& session, QString* failure)
+{
+    RecordStore& store = session.store();
+    // A list or sort may have put another table in the ledger's place.
+    const bool onLedger = store.current() == ledger::kAlias;
+    if ((session.ListMode != 0 || !onLedger) && !ledger::open(store, session.dataDir().root())) {
+        *failure = Failed + store.lastError();
+        return false;
+    }
+    QString error;
+    if (keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error)
+            .isEmpty()) {
+        *failure = CopyFailed + error;
+        return false;
+    }
+    if (!carryOverLedger(store)) {
+        *failure = Failed + store.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace yearend
+
+void runYearEnd(Session& session, const MaintenanceHost& host)
+{
+    if (host.setMainWindowVisible)
+        host.setMainWindowVisible(false);
+    Prompts& prompts = session.prompts();
+    if (prompts.askYesNo(titles::Question, yearend::Question, PromptIcon::Question) == YesNo::Yes) {
+        QString failure;
+        if (yearend::carryOverYear(session, &failure))
+            prompts.message(QString(), yearend::Done, PromptIcon::None);
+        else
+            prompts.message(titles::Error, failure, PromptIcon::Error);
+    } else {
+        prompts.message(QString(), yearend::NotDone, PromptIcon::None);
+    }
+    if (host.setMainWindowVisible)
+        host.setMainWindowVisible(true);
+    // The lookups must no longer offer the loans that left the ledger.
+    if (host.refreshDisplay)
+        host.refreshDisplay();
+}

@@ -179,6 +179,84 @@ private slots:
         QCOMPARE(names(store), QStringLiteral("新,乙,丁,戊").split(QLatin1Char(',')));
     }
 
+    void wholeColumnChanges()
+    {
+        RecordStore store(&m_clock);
+        QVERIFY(store.create(path(QStringLiteral("column.qmv")), sampleFields(), kPassword));
+        QVERIFY(store.open(path(QStringLiteral("column.qmv")), QStringLiteral("t"), kPassword));
+        // Record 1 is settled too but lies before fromRecord; 丙 was never given a balance.
+        const QVector<QPair<QString, QVariant>> records = {
+            {QStringLiteral("甲"), 0.0},   {QStringLiteral("乙"), 5e-8},
+            {QStringLiteral("丙"), {}},    {QStringLiteral("丁"), 1e-6},
+            {QStringLiteral("戊"), -5e-8}, {QStringLiteral("己"), -1e-6},
+            {QStringLiteral("庚"), 1e-7},  {QStringLiteral("辛"), 300.0},
+        };
+        for (const auto& [name, balance] : records)
+            QVERIFY(store.addRecord({name, balance, QVariant(), QVariant(), QVariant(), 5}));
+
+        QVERIFY(!store.markDeletedWhereNear(1, 0.0, 1e-7, 2)); // a text field
+        QVERIFY(!store.markDeletedWhereNear(99, 0.0, 1e-7, 2));
+        QVERIFY(store.goTo(7));
+        QVERIFY(store.markDeletedWhereNear(2, 0.0, 1e-7, 2));
+        QCOMPARE(store.recordCount(), 8);
+        QVERIFY(store.isDeleted());
+        QVERIFY(store.purge());
+        QCOMPARE(names(store), QStringLiteral("甲,丁,己,辛").split(QLatin1Char(',')));
+
+        QVERIFY(store.writeToAll(6, 7.9, 2));               // an Int field truncates
+        QVERIFY(!store.writeToAll(3, QStringLiteral("x"))); // no date
+        QVERIFY(!store.writeToAll(0, 1));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("column.qmv")), QStringLiteral("t"), kPassword));
+        QList<qint64> written;
+        for (store.first(); !store.isAfterLast(); store.skip())
+            written << store.integer(6);
+        QCOMPARE(written, QList<qint64>({5, 7, 7, 7}));
+    }
+
+    // Many scattered marks, runs of neighbours and both ends: the rest keep their order and take
+    // contiguous numbers, the position stays, and a purge rolled back with its transaction
+    // leaves the table and its count as they were.
+    void purgeOfManyMarkedRecords()
+    {
+        RecordStore store(&m_clock);
+        QVERIFY(store.create(path(QStringLiteral("many.qmv")), sampleFields(), kPassword));
+        QVERIFY(store.open(path(QStringLiteral("many.qmv")), QStringLiteral("t"), kPassword));
+        QStringList all;
+        QStringList kept;
+        Transaction adding(store);
+        for (int i = 1; i <= 300; ++i) {
+            const bool marked = i == 1 || i == 300 || i % 7 == 0 || (i >= 100 && i < 140);
+            all << QString::number(i);
+            if (!marked)
+                kept << QString::number(i);
+            QVERIFY(store.addRecord({QString::number(i), marked ? 0.0 : double(i)}));
+        }
+        QVERIFY(adding.commit());
+        QVERIFY(store.markDeletedWhereNear(2, 0.0, 1e-7));
+        {
+            Transaction tx(store);
+            QVERIFY(store.purge());
+            QCOMPARE(store.recordCount(), kept.size());
+        }
+        QCOMPARE(store.recordCount(), 300);
+        QCOMPARE(names(store), all);
+
+        QVERIFY(store.goTo(200));
+        QVERIFY(store.purge());
+        QCOMPARE(store.recordNumber(), 200);
+        QCOMPARE(store.recordCount(), kept.size());
+        QCOMPARE(names(store), kept);
+        QVERIFY(store.goTo(kept.size()));
+        QCOMPARE(store.text(1), kept.last());
+        QVERIFY(store.purge()); // nothing marked
+        QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("many.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(store.recordCount(), kept.size());
+        QCOMPARE(names(store), kept);
+    }
+
     void transactionsCommitOrRollBackTogether()
     {
         RecordStore store(&m_clock);
