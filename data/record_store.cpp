@@ -1074,6 +1074,31 @@ bool RecordStore::writeTableFromImage(const QString& path, const QByteArray& pla
     return writeKeyedImage(plainImage, path, password, &error) || fail(error);
 }
 
+std::optional<QByteArray> RecordStore::tableImage(const QString& path, const QString& password)
+{
+    QString error;
+    sqlite3* db = openConnection(path, password, &error, ImageAttach::Allowed);
+    if (!db) {
+        fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+        return std::nullopt;
+    }
+    // Sorts and indexes the export builds would otherwise go to temporary files, unkeyed.
+    bool copied = exec(db, "PRAGMA temp_store = MEMORY", &error);
+    MemoryImage image;
+    if (copied && image.attach(db, "plain", &error)) {
+        copied = exec(db, "SELECT sqlcipher_export('plain')", &error);
+        exec(db, "DETACH DATABASE plain");
+    } else {
+        copied = false;
+    }
+    sqlite3_close_v2(db);
+    if (!copied) {
+        fail(QStringLiteral("无法复制数据表 %1：%2").arg(path, error));
+        return std::nullopt;
+    }
+    return image.bytes();
+}
+
 bool RecordStore::isEncrypted(const QString& path)
 {
     return fileIsEncryptedTable(path);

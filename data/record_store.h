@@ -179,6 +179,11 @@ public:
     // disk. A damaged image or an open table at path changes nothing.
     bool writeTableFromImage(const QString& path, const QByteArray& plainImage,
                              const QString& password);
+    // The reverse: the bytes of a table file without password holding the last committed state
+    // of the table file at path, opened with password. The copy is made by the engine in memory
+    // (nothing unkeyed is written to the disk); a write that was cut off in the file is rolled back
+    // first. Nullopt when the file does not open with password.
+    std::optional<QByteArray> tableImage(const QString& path, const QString& password);
     static bool isEncrypted(const QString& path);
     QDateTime creationTime() const;
     bool renameField(int field, const QString& newName);

@@ -100,16 +100,26 @@ QByteArray rawKey(const QString& password, const QByteArray& salt)
     return *found;
 }
 
+sqlite3_vfs* imageVfs();
+
 // Opens the file keyed with key (none when empty) and checks that the key fits and the file is
 // whole enough to use.
-sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error)
+sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, ImageAttach images)
 {
     sqlite3* db = nullptr;
     // Even a table opened for reading gets a writable connection: copies and sorts attach their
     // new files to it, and an attached file takes the connection's flags. The file exists, so
     // CREATE only matters to those attached files; read-only access is enforced by the store.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    const char* vfs = nullptr;
+    if (images == ImageAttach::Allowed) {
+        if (!imageVfs()) {
+            *error = QStringLiteral("数据库引擎不能在内存中写数据表");
+            return nullptr;
+        }
+        vfs = imageVfs()->zName;
+    }
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs) != SQLITE_OK) {
         *error = db ? lastMessage(db) : QStringLiteral("无法打开文件");
         sqlite3_close_v2(db);
         return nullptr;
@@ -156,7 +166,8 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error)
 
 } // namespace
 
-sqlite3* openConnection(const QString& path, const QString& password, QString* error)
+sqlite3* openConnection(const QString& path, const QString& password, QString* error,
+                        ImageAttach images)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -164,12 +175,12 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
         return nullptr;
     }
     if (password.isEmpty())
-        return tryOpen(path, {}, error);
+        return tryOpen(path, {}, error, images);
     const QByteArray salt = file.read(kSaltBytes);
     file.close();
     // A file too short to hold a salt is no keyed table; the engine says so.
     return tryOpen(path, salt.size() == kSaltBytes ? rawKey(password, salt) : password.toUtf8(),
-                   error);
+                   error, images);
 }
 
 namespace {
@@ -184,9 +195,16 @@ std::mutex& imagesMutex()
     return mutex;
 }
 
-QHash<QByteArray, const QByteArray*>& images()
+// An image is read-only unless it was registered with its writable bytes.
+struct Image
 {
-    static QHash<QByteArray, const QByteArray*> registered;
+    const QByteArray* bytes = nullptr;
+    QByteArray* writable = nullptr;
+};
+
+QHash<QByteArray, Image>& images()
+{
+    static QHash<QByteArray, Image> registered;
     return registered;
 }
 
@@ -198,12 +216,17 @@ bool isImageName(const char* name)
 struct ImageFile
 {
     sqlite3_file base;
-    const QByteArray* image;
+    Image image;
 };
 
 const QByteArray& imageOf(sqlite3_file* file)
 {
-    return *reinterpret_cast<ImageFile*>(file)->image;
+    return *reinterpret_cast<ImageFile*>(file)->image.bytes;
+}
+
+QByteArray* writableImageOf(sqlite3_file* file)
+{
+    return reinterpret_cast<ImageFile*>(file)->image.writable;
 }
 
 int imageClose(sqlite3_file*)
@@ -225,14 +248,31 @@ int imageRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset
     return SQLITE_IOERR_SHORT_READ;
 }
 
-int imageWrite(sqlite3_file*, const void*, int, sqlite3_int64)
+int imageWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
-    return SQLITE_READONLY;
+    QByteArray* image = writableImageOf(file);
+    if (!image)
+        return SQLITE_READONLY;
+    const sqlite3_int64 end = offset + amount;
+    if (end > image->size()) {
+        const qsizetype oldSize = image->size();
+        image->resize(qsizetype(end));
+        // A write past the end leaves a hole that reads as zeros, as in a file.
+        if (offset > oldSize)
+            std::memset(image->data() + oldSize, 0, size_t(offset - oldSize));
+    }
+    std::memcpy(image->data() + offset, buffer, size_t(amount));
+    return SQLITE_OK;
 }
 
-int imageTruncate(sqlite3_file*, sqlite3_int64)
+int imageTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    return SQLITE_READONLY;
+    QByteArray* image = writableImageOf(file);
+    if (!image)
+        return SQLITE_READONLY;
+    if (size < image->size())
+        image->truncate(qsizetype(size));
+    return SQLITE_OK;
 }
 
 int imageSync(sqlite3_file*, int)
@@ -267,9 +307,9 @@ int imageSectorSize(sqlite3_file*)
     return 4096;
 }
 
-int imageDeviceCharacteristics(sqlite3_file*)
+int imageDeviceCharacteristics(sqlite3_file* file)
 {
-    return SQLITE_IOCAP_IMMUTABLE;
+    return writableImageOf(file) ? 0 : SQLITE_IOCAP_IMMUTABLE;
 }
 
 const sqlite3_io_methods* imageMethods()
@@ -306,9 +346,9 @@ int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, i
     if (!isImageName(name))
         return fallbackOf(vfs)->xOpen(fallbackOf(vfs), name, file, flags, outFlags);
     std::lock_guard<std::mutex> lock(imagesMutex());
-    const QByteArray* image = images().value(QByteArray(name), nullptr);
+    const Image image = images().value(QByteArray(name));
     // An image's journal or any other companion file is never made.
-    if (!image || !(flags & SQLITE_OPEN_MAIN_DB))
+    if (!image.bytes || !(flags & SQLITE_OPEN_MAIN_DB))
         return SQLITE_CANTOPEN;
     auto* imageFile = reinterpret_cast<ImageFile*>(file);
     imageFile->base.pMethods = imageMethods();
@@ -428,7 +468,7 @@ ImageConnection::ImageConnection(const QByteArray& image)
     }
     {
         std::lock_guard<std::mutex> lock(imagesMutex());
-        images().insert(m_name, &image);
+        images().insert(m_name, Image{&image, nullptr});
     }
     // Read-write, so that files attached to it can be written; the image itself refuses writes.
     if (sqlite3_open_v2(m_name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -448,6 +488,36 @@ ImageConnection::~ImageConnection()
         sqlite3_close_v2(m_db);
     std::lock_guard<std::mutex> lock(imagesMutex());
     images().remove(m_name);
+}
+
+MemoryImage::MemoryImage()
+{
+    static std::atomic<quint64> serial{0};
+    m_name = kImagePrefix + "w" + QByteArray::number(++serial);
+    std::lock_guard<std::mutex> lock(imagesMutex());
+    images().insert(m_name, Image{&m_bytes, &m_bytes});
+}
+
+MemoryImage::~MemoryImage()
+{
+    std::lock_guard<std::mutex> lock(imagesMutex());
+    images().remove(m_name);
+}
+
+bool MemoryImage::attach(sqlite3* db, const QByteArray& schema, QString* error)
+{
+    Statement attach;
+    if (!attach.prepare(db, "ATTACH DATABASE ?1 AS " + schema + " KEY ''")) {
+        *error = lastMessage(db);
+        return false;
+    }
+    sqlite3_bind_text(attach.get(), 1, m_name.constData(), int(m_name.size()), SQLITE_STATIC);
+    if (!attach.run()) {
+        *error = lastMessage(db);
+        return false;
+    }
+    // The image has no journal file; a journal in memory still lets a failed write roll back.
+    return exec(db, "PRAGMA " + schema + ".journal_mode = MEMORY", error);
 }
 
 bool readCount(sqlite3* db, int* count, QString* error)

@@ -43,9 +43,18 @@ QString columnText(sqlite3_stmt* stmt, int column);
 QByteArray columnBytes(sqlite3_stmt* stmt, int column);
 bool bindText(sqlite3_stmt* stmt, int index, const QString& text);
 
+// Whether a connection can attach a MemoryImage. Such a connection goes through the VFS that
+// serves images from memory, which hands every other file to the default VFS.
+enum class ImageAttach
+{
+    No,
+    Allowed
+};
+
 // Opens an existing table file, keyed with password when it is not empty, and checks that the
 // key fits and the file is whole enough to use. Returns null with a reason on failure.
-sqlite3* openConnection(const QString& path, const QString& password, QString* error);
+sqlite3* openConnection(const QString& path, const QString& password, QString* error,
+                        ImageAttach images = ImageAttach::No);
 
 // A connection to a table held in memory as the bytes of a table file without password (a
 // backup's deciphered ledger): the bytes are read in place and never reach the disk. Files the
@@ -66,6 +75,27 @@ private:
     QByteArray m_name;
     sqlite3* m_db = nullptr;
     QString m_error;
+};
+
+// A table file without password written in memory, for a copy of a table that must not reach the
+// disk unkeyed: attached to a connection opened with ImageAttach::Allowed, it starts empty and
+// grows as the engine writes it; its journal is kept in memory. bytes() is the finished file once
+// it is detached. Must outlive its attachment.
+class MemoryImage
+{
+public:
+    MemoryImage();
+    ~MemoryImage();
+    MemoryImage(const MemoryImage&) = delete;
+    MemoryImage& operator=(const MemoryImage&) = delete;
+
+    // Attaches the image under schema (a plain identifier). False with the reason in error.
+    bool attach(sqlite3* db, const QByteArray& schema, QString* error);
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_name;
+    QByteArray m_bytes;
 };
 
 // Number of records: positions run 1…count without gaps.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +17,21 @@ public:
 // The drive a backup goes to: the last of the mounted ones; empty when none is mounted.
 QString backupDrive(const RemovableDrives& drives);
 
-// The removable volumes as this system mounts them.
+// The removable volumes as this system mounts them: the mounts of /proc/self/mountinfo chosen by
+// removableMounts() with the block devices of /sys, kept when this user can write them.
 class SystemRemovableDrives : public RemovableDrives
 {
 public:
     QStringList mounted() const override;
 };
+
+// The mount points in mountinfo (the text of /proc/<pid>/mountinfo) that are removable volumes
+// mounted read-write: those under /media/<user>/ or /run/media/<user>/, where the desktop mounts
+// the user's sticks and cards, and those whose block device the kernel marks removable
+// (<sysRoot>/dev/block/<major>:<minor>/removable, or its parent disk's for a partition). Bind
+// mounts of a folder inside a volume and the root file system are left out. Sorted, each once.
+QStringList removableMounts(const QByteArray& mountinfo, const QString& sysRoot,
+                            const QString& user);
 
 // Drives given by a test.
 class ScriptedRemovableDrives : public RemovableDrives

@@ -4,6 +4,7 @@
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -476,6 +477,62 @@ private slots:
         QVERIFY(decipherFile(file, QStringLiteral("4682")));
         QVERIFY(store.open(file, QStringLiteral("t")));
         QCOMPARE(store.recordCount(), 5);
+    }
+
+    void tableImageRoundTrips()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("img.qmv"));
+        RecordStore store(&m_clock);
+        QVERIFY(store.create(file, sampleFields(), kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        const QByteArray photo("\x00\xff\x10jpeg", 7);
+        QVERIFY(store.addRecord({QStringLiteral("甲"), 50.0}));
+        QVERIFY(store.addRecord({QStringLiteral("乙"), 40.0, naiveTime(2011, 2, 3),
+                                 qint64(101001000123), 5.1, 9, QStringLiteral("原贷金额：5元"),
+                                 photo}));
+        QVERIFY(store.setSideValue(QStringLiteral("k"), QByteArray("v")));
+        // A change in progress on the open table is not part of the image.
+        QVERIFY(store.begin());
+        QVERIFY(store.addRecord({QStringLiteral("丙")}));
+
+        const std::optional<QByteArray> image = store.tableImage(file, kPassword);
+        QVERIFY2(image, qPrintable(store.lastError()));
+        QVERIFY(image->startsWith(QByteArray("SQLite format 3\0", 16)));
+        QVERIFY(store.rollback());
+        // Nothing but the keyed table was written beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("img.qmv")});
+        QVERIFY(!store.tableImage(file, QStringLiteral("1234567")));
+        QVERIFY(!store.lastError().isEmpty());
+        store.closeAll();
+
+        const QString copy = dir.filePath(QStringLiteral("copy.qmv"));
+        QVERIFY2(store.writeTableFromImage(copy, *image, QStringLiteral("0000001")),
+                 qPrintable(store.lastError()));
+        QVERIFY(store.open(copy, QStringLiteral("c"), QStringLiteral("0000001")));
+        QCOMPARE(store.fieldCount(), sampleFields().size());
+        for (int i = 0; i < store.fieldCount(); ++i) {
+            QCOMPARE(store.fieldDef(i + 1).name, sampleFields()[i].name);
+            QCOMPARE(store.fieldDef(i + 1).type, sampleFields()[i].type);
+        }
+        QCOMPARE(store.fieldDef(1).maxLength, 6);
+        QCOMPARE(names(store), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
+        QVERIFY(store.goTo(2));
+        QCOMPARE(store.dateTime(3), naiveTime(2011, 2, 3));
+        QCOMPARE(store.integer(4), qint64(101001000123));
+        QCOMPARE(store.text(7), QStringLiteral("原贷金额：5元"));
+        QCOMPARE(store.bytes(8), photo);
+        QCOMPARE(store.sideValue(QStringLiteral("k")), QByteArray("v"));
+        QCOMPARE(store.creationTime(), m_clock.now());
+
+        // A table without password gives its image the same way.
+        QVERIFY(store.setPassword(QString()));
+        store.closeAll();
+        const std::optional<QByteArray> plain = store.tableImage(copy, QString());
+        QVERIFY2(plain, qPrintable(store.lastError()));
+        QVERIFY(store.writeTableFromImage(file, *plain, kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        QCOMPARE(store.recordCount(), 2);
     }
 
     void aliasesAndCurrentTable()

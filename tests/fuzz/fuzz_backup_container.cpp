@@ -1,10 +1,12 @@
-// Backup containers as outside bytes: the whole input, each part between separators and each
-// frame found by its length are decompressed, and enciphered contents deciphered. Nothing may
-// crash, and whatever decompresses must survive compressing again.
+// Backup containers as outside bytes. The input is read as a container body (the framing of the
+// parts and their decompression) and, when it starts like a container, as a whole container.
+// Nothing may crash; a container refused at its header must be refused with a reason; and the
+// first body that parses in a run must survive a round trip through a sealed container.
 #include "platform/backup_cipher.h"
-#include "platform/compression.h"
+#include "platform/backup_container.h"
 
 #include <QByteArray>
+#include <QtEndian>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,36 +14,73 @@
 
 namespace {
 
-const QByteArray kSeparator("qmvsep");
-constexpr qsizetype kMaxRecompressed = qsizetype(1) << 20;
+const QByteArray kMagic("TLBACKUP");
+constexpr qsizetype kHeaderBytes = 12;
 
-// The key the enciphered parts of the corpus were sealed under.
+// The key the sealed containers of the corpus were made under.
 QString corpusKey()
 {
     return QStringLiteral("4682");
 }
 
-// Deriving a box key costs about 0.1 s, so it is derived once, for the salt of the first sealed
-// text met, and every later sealed text is opened with it: one under another salt fails at the
-// tag as a wrong key does, which reaches the same checks of the container.
-void openSealed(const QByteArray& sealed)
+bool sameParts(const QVector<BackupPart>& a, const QVector<BackupPart>& b)
 {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].content != b[i].content)
+            return false;
+    }
+    return true;
+}
+
+// Sealing and opening derive a key each (about 0.1 s), so this runs once per run.
+void roundTripOnce(const QVector<BackupPart>& parts)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const std::optional<QVector<BackupPart>> again =
+        readBackupContainer(writeBackupContainer(parts, corpusKey()), corpusKey());
+    if (!again || !sameParts(*again, parts))
+        std::abort();
+}
+
+void readBody(const QByteArray& body)
+{
+    const std::optional<QVector<BackupPart>> parts = parseBackupBody(body);
+    if (!parts)
+        return;
+    for (const BackupPart& part : *parts) {
+        if (part.name.isEmpty())
+            std::abort();
+    }
+    roundTripOnce(*parts);
+}
+
+// A container of the known version is opened with the box key derived once, for the salt of the
+// first one met: one sealed under another salt fails at the tag as a wrong key does. Any other
+// input is refused by the reader itself before it derives anything.
+void readContainer(const QByteArray& bytes)
+{
+    const bool knownHeader =
+        bytes.size() >= kHeaderBytes && bytes.startsWith(kMagic) &&
+        qFromBigEndian<quint32>(bytes.constData() + kMagic.size()) == kBackupContainerVersion;
+    if (!knownHeader) {
+        QString error;
+        if (readBackupContainer(bytes, corpusKey(), &error) || error.isEmpty())
+            std::abort();
+        return;
+    }
+    const QByteArray sealed = bytes.mid(kHeaderBytes);
     static std::optional<BackupBoxKey> boxKey;
     if (!boxKey)
         boxKey = deriveBackupBoxKey(sealed, corpusKey());
-    if (boxKey)
-        decipherWithBoxKey(sealed, *boxKey);
-}
-
-void openPart(const QByteArray& part)
-{
-    const std::optional<QByteArray> plain = decompress(part);
-    if (!plain)
+    if (!boxKey)
         return;
-    if (plain->size() <= kMaxRecompressed && decompress(compress(*plain)) != plain)
-        std::abort();
-    if (isEnciphered(*plain))
-        openSealed(*plain);
+    if (const std::optional<QByteArray> body = decipherWithBoxKey(sealed, *boxKey))
+        readBody(*body);
 }
 
 } // namespace
@@ -49,31 +88,7 @@ void openPart(const QByteArray& part)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (isEnciphered(bytes))
-        openSealed(bytes);
-    openPart(bytes);
-
-    // The parts between separators, as a reader that splits at every separator sees them.
-    if (bytes.contains(kSeparator)) {
-        for (qsizetype from = 0; from <= bytes.size();) {
-            qsizetype at = bytes.indexOf(kSeparator, from);
-            if (at < 0)
-                at = bytes.size();
-            openPart(bytes.mid(from, at - from));
-            from = at + kSeparator.size();
-        }
-    }
-
-    // The frames one after another, each followed by a separator.
-    for (qsizetype offset = 0; offset < bytes.size();) {
-        const std::optional<qsizetype> length = frameLength(QByteArrayView(bytes).sliced(offset));
-        if (!length || *length <= 0)
-            break;
-        openPart(bytes.mid(offset, *length));
-        offset += *length;
-        if (!bytes.sliced(offset).startsWith(kSeparator))
-            break;
-        offset += kSeparator.size();
-    }
+    readBody(bytes);
+    readContainer(bytes);
     return 0;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/backup_container.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+class DataDir;
+class RecordStore;
+
+// The backup of the data directory into one sealed container ("&1.导入U盘"). The container is
+// made in the data directory as "U盘备份.bf" and moved to the root of the removable drive under a
+// dated name. The ledger travels as a plain image inside the sealed container: it is copied from
+// the keyed file in memory, so no unkeyed copy of it ever lies on a disk.
+
+namespace backup_texts {
+inline const QString NoDrive = QStringLiteral("并未找到u盘");
+inline const QString Moved = QStringLiteral("刚才的时点数据已备份到您的移动存储设备,您也可以通过 "
+                                            "恢复数据 菜单从移动存储设备中导入");
+inline const QString NotMoved = QStringLiteral(
+    "刚才的时点数据已备份,但未能移动到您的移动存储设备,您也可以亲自移动到存储设备中去");
+// Followed by the reason.
+inline const QString Failed = QStringLiteral("备份失败：");
+} // namespace backup_texts
+
+// The files of the data directory that a backup holds, in the container's order.
+QVector<QString> backupFileNames();
+
+// The parts of a backup of dir, named by the files' names: the settings table and the ledger as
+// plain images of their last committed state, the village list and window geometry as their
+// bytes; a file that is not there is a missing part. Nullopt with the reason in error when a
+// file that is there cannot be read.
+std::optional<QVector<BackupPart>> collectBackupParts(RecordStore& store, const DataDir& dir,
+                                                      QString* error);
+
+// The container's name on the drive: "U盘备份2012年3月5日10时20分30秒.bf".
+QString backupFileName(const QDateTime& now);
