@@ -1,4 +1,183 @@
-#include "maintenance/maintenance_commands.h"
+#include "maintenance/data_import.h"
 
-// Placeholder of the base branch; replaced by the command itself.
-void runImport(Session&, const MaintenanceHost&) {}
+#include "data/data_dir.h"
+#include "data/file_replacement.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/settings_table.h"
+#include "data/table_keys.h"
+#include "maintenance/maintenance_commands.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/prompts.h"
+#include "platform/removable_drives.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// The only files a backup may bring into the data directory.
+const QStringList& backupFileNames()
+{
+    static const QStringList names = {filenames::Settings, filenames::SettingsMemo,
+                                      filenames::Ledger,   filenames::LedgerMemo,
+                                      filenames::Villages, filenames::WindowGeometry};
+    return names;
+}
+
+// A ledger of any version this program has written has at least this many fields; the next
+// start upgrades one with fewer than the current 46.
+constexpr int kLedgerMinimumFields = 38;
+
+bool failWith(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Writes the table image to path under password and checks that it opens as a table of this
+// program: at least minimumFields fields, among them every one named in required.
+bool stageTable(const QString& path, const QByteArray& image, const QString& password,
+                const QStringList& required, int minimumFields, QString* error)
+{
+    RecordStore check;
+    if (!check.writeTableFromImage(path, image, password) ||
+        !check.open(path, QStringLiteral("check"), password, Access::ReadOnly))
+        return failWith(error,
+                        QFileInfo(path).fileName() + QStringLiteral("：") + check.lastError());
+    bool known = check.fieldCount() >= minimumFields;
+    for (const QString& name : required)
+        known = known && check.fieldNumber(name) != 0;
+    return known ||
+           failWith(error, QStringLiteral("%1 不是本程序的数据表").arg(QFileInfo(path).fileName()));
+}
+
+bool stagePart(const FileReplacement& replacement, const BackupPart& part, QString* error)
+{
+    const QString path = replacement.stagedPath(part.name);
+    if (part.name == filenames::Ledger)
+        return stageTable(path, *part.content, tablekeys::ledgerPassword(),
+                          {ledger::fieldDefs()[0].name}, kLedgerMinimumFields, error);
+    if (part.name == filenames::Settings) {
+        QStringList names;
+        for (const FieldDef& field : settings::fieldDefs())
+            names << field.name;
+        return stageTable(path, *part.content, QString(), names, int(names.size()), error);
+    }
+    return files::writeAll(path, *part.content, error);
+}
+
+void call(const std::function<void()>& hostStep)
+{
+    if (hostStep)
+        hostStep();
+}
+
+} // namespace
+
+std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, QString* error)
+{
+    std::optional<QVector<BackupPart>> parts =
+        readBackupContainer(container, tablekeys::backupKey(), error);
+    if (!parts)
+        return std::nullopt;
+    QSet<QString> seen;
+    bool hasLedger = false;
+    for (const BackupPart& part : std::as_const(*parts)) {
+        // Only the data directory's own names: nothing from a container may land elsewhere.
+        if (!backupFileNames().contains(part.name) || seen.contains(part.name)) {
+            failWith(error, QStringLiteral("备份文件里有不应有的文件 %1").arg(part.name));
+            return std::nullopt;
+        }
+        seen.insert(part.name);
+        hasLedger = hasLedger || (part.name == filenames::Ledger && part.content);
+    }
+    if (!hasLedger) {
+        failWith(error, QStringLiteral("备份文件里没有贷款资料"));
+        return std::nullopt;
+    }
+    return parts;
+}
+
+ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& parts, QString* error)
+{
+    FileReplacement replacement(session.dataDir(),
+                                keepFolderName(QStringLiteral("导入前"), session.clock().now()));
+    if (!replacement.begin(error))
+        return ImportResult::Refused;
+    for (const BackupPart& part : parts) {
+        if (!part.content) {
+            replacement.remove(part.name);
+            continue;
+        }
+        if (!stagePart(replacement, part, error))
+            return ImportResult::Refused;
+        replacement.replace(part.name);
+    }
+    // The engine must not hold a file that is about to be moved away.
+    session.store().closeAll();
+    return replacement.commit(error) ? ImportResult::Replaced : ImportResult::NotCompleted;
+}
+
+bool reopenAfterImport(Session& session, QString* error)
+{
+    RecordStore& store = session.store();
+    const DataDir& dir = session.dataDir();
+    session.unitName.clear();
+    session.autoPrint = false;
+    if (settings::exists(dir) && settings::open(store, dir)) {
+        session.unitName = settings::unitName(store);
+        session.autoPrint = settings::autoPrint(store);
+    }
+    store.close(settings::kAlias);
+    if (!ledger::openInAnyForm(store, dir, error))
+        return false;
+    session.blacklist = store.text(ledger::笔记);
+    return true;
+}
+
+void runImport(Session& session, const MaintenanceHost& host)
+{
+    Prompts& prompts = session.prompts();
+    if (prompts.askYesNo(titles::Question, import_texts::Question, PromptIcon::Question) !=
+        YesNo::Yes) {
+        prompts.message(QString(), import_texts::Declined, PromptIcon::Information);
+        return;
+    }
+    // A backup made without a drive stays in the data directory.
+    const QString drive = host.drives ? backupDrive(*host.drives) : QString();
+    const std::optional<QString> path = prompts.openFile(
+        QString(), drive.isEmpty() ? session.dataDir().root() : drive, import_texts::Filter);
+    if (!path)
+        return;
+
+    QString error;
+    const std::optional<QByteArray> bytes = files::readAll(*path);
+    if (!bytes)
+        error = QStringLiteral("无法读取文件 %1").arg(*path);
+    const std::optional<QVector<BackupPart>> parts =
+        bytes ? openBackup(*bytes, &error) : std::nullopt;
+    const ImportResult result =
+        parts ? replaceWithBackup(session, *parts, &error) : ImportResult::Refused;
+    if (result == ImportResult::Refused) {
+        prompts.message(titles::Error, import_texts::Refused + error, PromptIcon::Error);
+        return;
+    }
+    if (result == ImportResult::NotCompleted) {
+        prompts.message(titles::Error, QStringLiteral("导入没有完成：") + error, PromptIcon::Error);
+        // Either every old file or every new one: whichever the replacement got to.
+        finishInterruptedReplacement(session.dataDir());
+    }
+    if (!reopenAfterImport(session, &error)) {
+        prompts.message(titles::Error, QStringLiteral("贷款资料打不开：") + error,
+                        PromptIcon::Error);
+        call(host.endProgram);
+        return;
+    }
+    if (result == ImportResult::Replaced)
+        prompts.message(QString(), import_texts::Imported, PromptIcon::Information);
+    call(host.refreshDisplay);
+}

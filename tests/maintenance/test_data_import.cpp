@@ -1,0 +1,256 @@
+#include "data/file_replacement.h"
+#include "data/ledger.h"
+#include "data/login_password.h"
+#include "data/settings_table.h"
+#include "data/table_keys.h"
+#include "maintenance/data_import.h"
+#include "maintenance/maintenance_commands.h"
+#include "platform/removable_drives.h"
+#include "tests/support/data_dir_state.h"
+#include "tests/support/session_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+const DataDirState kOld{{QStringLiteral("旧甲"), QStringLiteral("旧乙")},
+                        QStringLiteral("旧社"),
+                        QStringLiteral("旧密码"),
+                        "[旧村]\r\nyy=旧村\r\n",
+                        "[main]\r\nw=800\r\n"};
+const DataDirState kNew{{QStringLiteral("新甲"), QStringLiteral("新乙"), QStringLiteral("新丙")},
+                        QStringLiteral("新社"),
+                        QStringLiteral("新密码"),
+                        "[青山]\r\nyy=青山\r\n[绿水]\r\nyy=绿水\r\n",
+                        "[main]\r\nw=1024\r\nh=768\r\n"};
+
+// Each state is written once: its password hashes are slow by design.
+const QVector<BackupPart>& newParts()
+{
+    static const QVector<BackupPart> parts = backupPartsOf(kNew);
+    return parts;
+}
+
+QString oldStateFolder()
+{
+    static QTemporaryDir folder;
+    static const bool written =
+        writeDataDirState(kOld, DataDir(folder.path()), tablekeys::ledgerPassword());
+    Q_UNUSED(written);
+    return folder.path();
+}
+
+// A data directory in the old state with its ledger open, as the main window has it, and a
+// backup file of the new state.
+struct ImportFixture : SessionFixture
+{
+    ImportFixture()
+    {
+        for (const QString& name : {filenames::Ledger, filenames::Settings, filenames::Villages,
+                                    filenames::WindowGeometry})
+            QVERIFY(files::copy(DataDir(oldStateFolder()).path(name), path(name)));
+        QVERIFY(ledger::open(store, dir.path()));
+        session.unitName = kOld.unitName;
+        host.refreshDisplay = [this] { ++refreshed; };
+        host.endProgram = [this] { ++ended; };
+        host.drives = &drives;
+    }
+
+    // Writes the container to a file outside the data directory and answers the two prompts.
+    void chooseBackup(const QByteArray& container)
+    {
+        writeBytes(backupPath, container);
+        prompts.answerYesNo(YesNo::Yes);
+        prompts.answerOpenFile(backupPath);
+    }
+
+    QTemporaryDir elsewhere;
+    QString backupPath = elsewhere.filePath(QStringLiteral("U盘备份2012年3月4日8时0分0秒.bf"));
+    ScriptedRemovableDrives drives;
+    MaintenanceHost host;
+    int refreshed = 0;
+    int ended = 0;
+};
+
+QByteArray containerOf(const QVector<BackupPart>& parts,
+                       const QString& key = tablekeys::backupKey())
+{
+    return writeBackupContainer(parts, key);
+}
+
+QVector<BackupPart> withPart(QVector<BackupPart> parts, const BackupPart& extra)
+{
+    parts.append(extra);
+    return parts;
+}
+
+QVector<BackupPart> withLedger(QVector<BackupPart> parts, const std::optional<QByteArray>& ledger)
+{
+    for (BackupPart& part : parts) {
+        if (part.name == filenames::Ledger)
+            part.content = ledger;
+    }
+    return parts;
+}
+
+} // namespace
+
+class TestDataImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importReplacesEveryFile();
+    void declinedOrCancelledChangesNothing_data();
+    void declinedOrCancelledChangesNothing();
+    void dialogStartsOnTheBackupDrive_data();
+    void dialogStartsOnTheBackupDrive();
+    void refusedContainerTouchesNothing_data();
+    void refusedContainerTouchesNothing();
+};
+
+void TestDataImport::importReplacesEveryFile()
+{
+    ImportFixture f;
+    // A memo file the backup marks missing leaves with the rest.
+    QVERIFY(files::writeAll(f.path(filenames::SettingsMemo), "old memo"));
+    const QMap<QString, QByteArray> old = treeDigest(f.dir.path());
+    f.chooseBackup(containerOf(newParts()));
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.shownTexts(),
+             QStringList({import_texts::Question, import_texts::Filter, import_texts::Imported}));
+    QCOMPARE(f.prompts.shown().first().title, titles::Question);
+    QCOMPARE(f.prompts.shown().first().icon, PromptIcon::Question);
+    QCOMPARE(f.refreshed, 1);
+    QCOMPARE(f.ended, 0);
+
+    // The ledger is open, current and keyed; the loans, the blacklist's header and the settings
+    // are the backup's, and its login password is accepted.
+    QVERIFY(RecordStore::isEncrypted(f.path(filenames::Ledger)));
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    QCOMPARE(loanNames(f.store), kNew.loans);
+    QVERIFY(f.store.goTo(ledger::kHeaderRecord));
+    QVERIFY(headerCheckPasses(f.store.text(ledger::址), kNew.loginPassword));
+    QVERIFY(!headerCheckPasses(f.store.text(ledger::址), kOld.loginPassword));
+    QCOMPARE(f.session.unitName, kNew.unitName);
+    QVERIFY(settings::open(f.store, f.session.dataDir()));
+    QVERIFY(verifyPassword(settings::storedPassword(f.store), kNew.loginPassword));
+    QCOMPARE(readBytes(f.path(filenames::Villages)), kNew.villages);
+    QCOMPARE(readBytes(f.path(filenames::WindowGeometry)), kNew.geometry);
+    QVERIFY(!files::exists(f.path(filenames::SettingsMemo)));
+
+    // The replaced files are kept whole, to be put back by hand.
+    const QString keep = keepFolderName(QStringLiteral("导入前"), f.clock.now());
+    for (const QString& name : {filenames::Ledger, filenames::Settings, filenames::SettingsMemo,
+                                filenames::Villages, filenames::WindowGeometry})
+        QCOMPARE(fileHash(f.path(keep + u'/' + name)), old.value(name));
+}
+
+void TestDataImport::declinedOrCancelledChangesNothing_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("No") << false << QStringList({import_texts::Question, import_texts::Declined});
+    QTest::newRow("dialog cancelled")
+        << true << QStringList({import_texts::Question, import_texts::Filter});
+}
+
+void TestDataImport::declinedOrCancelledChangesNothing()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, texts);
+    ImportFixture f;
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.prompts.answerYesNo(confirmed ? YesNo::Yes : YesNo::No);
+    if (confirmed)
+        f.prompts.answerOpenFile(std::nullopt);
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.shownTexts(), texts);
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    QCOMPARE(loanNames(f.store), kOld.loans);
+    QCOMPARE(f.refreshed, 0);
+}
+
+void TestDataImport::dialogStartsOnTheBackupDrive_data()
+{
+    QTest::addColumn<QStringList>("drives");
+    QTest::addColumn<QString>("start"); // empty: the data directory
+    QTest::newRow("no drive") << QStringList() << QString();
+    QTest::newRow("last drive") << QStringList(
+                                       {QStringLiteral("/media/u/A"), QStringLiteral("/media/u/B")})
+                                << QStringLiteral("/media/u/B");
+}
+
+void TestDataImport::dialogStartsOnTheBackupDrive()
+{
+    QFETCH(QStringList, drives);
+    QFETCH(QString, start);
+    ImportFixture f;
+    f.drives.set(drives);
+    f.prompts.answerYesNo(YesNo::Yes);
+    f.prompts.answerOpenFile(std::nullopt);
+
+    runImport(f.session, f.host);
+
+    const ScriptedPrompts::Shown& dialog = f.prompts.shown().last();
+    QCOMPARE(dialog.kind, ScriptedPrompts::Kind::OpenFile);
+    QCOMPARE(dialog.detail, start.isEmpty() ? f.session.dataDir().root() : start);
+    QCOMPARE(dialog.text, QStringLiteral("备份文件 (*.bf)"));
+}
+
+void TestDataImport::refusedContainerTouchesNothing_data()
+{
+    QTest::addColumn<QByteArray>("container");
+    const QVector<BackupPart>& parts = newParts();
+    const QByteArray good = containerOf(parts);
+    QByteArray tampered = good;
+    tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 0x01);
+    QTest::newRow("a byte changed") << tampered;
+    QTest::newRow("cut off") << good.left(good.size() - 10);
+    QTest::newRow("another key") << containerOf(parts, tablekeys::backupKey() + u'7');
+    QTest::newRow("foreign file") << QByteArray("[main]\r\nw=800\r\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("name leaving the folder")
+        << containerOf(withPart(parts, {QStringLiteral("../x"), QByteArray("x")}));
+    QTest::newRow("name with a folder")
+        << containerOf(withPart(parts, {QStringLiteral("sub/x"), QByteArray("x")}));
+    QTest::newRow("file not of the data directory")
+        << containerOf(withPart(parts, {filenames::Journal, QByteArray("x")}));
+    QTest::newRow("a file twice") << containerOf(
+        withPart(parts, {filenames::Villages, QByteArray("x")}));
+    QTest::newRow("no ledger") << containerOf(withLedger(parts, std::nullopt));
+    QTest::newRow("ledger not a table")
+        << containerOf(withLedger(parts, QByteArray("SQLite format 3").leftJustified(4096, 'x')));
+    QTest::newRow("ledger of another kind")
+        << containerOf(withLedger(parts, parts[0].content)); // the settings table
+}
+
+void TestDataImport::refusedContainerTouchesNothing()
+{
+    QFETCH(QByteArray, container);
+    ImportFixture f;
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.chooseBackup(container);
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.shown().size(), 3);
+    const ScriptedPrompts::Shown& refusal = f.prompts.shown().last();
+    QVERIFY2(refusal.text.startsWith(import_texts::Refused) &&
+                 refusal.text.size() > import_texts::Refused.size(),
+             qPrintable(refusal.text));
+    QCOMPARE(refusal.icon, PromptIcon::Error);
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    QCOMPARE(loanNames(f.store), kOld.loans);
+    QCOMPARE(f.session.unitName, kOld.unitName);
+    QCOMPARE(f.refreshed, 0);
+}
+
+QTEST_GUILESS_MAIN(TestDataImport)
+#include "test_data_import.moc"
