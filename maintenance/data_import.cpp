@@ -27,8 +27,7 @@ const QStringList& backupFileNames()
     return names;
 }
 
-// A ledger of any version this program has written has at least this many fields; the next
-// start upgrades one with fewer than the current 46.
+// A ledger with fewer fields is upgraded by the next start, not shown.
 constexpr int kLedgerMinimumFields = 38;
 
 bool failWith(QString* error, const QString& text)
@@ -38,17 +37,17 @@ bool failWith(QString* error, const QString& text)
     return false;
 }
 
-// Writes the table image to path under password and checks that it opens as a table of this
-// program: at least minimumFields fields, among them every one named in required.
+// Writes the table image to path under password and checks that it opens as a table with every
+// field named in required.
 bool stageTable(const QString& path, const QByteArray& image, const QString& password,
-                const QStringList& required, int minimumFields, QString* error)
+                const QStringList& required, QString* error)
 {
     RecordStore check;
     if (!check.writeTableFromImage(path, image, password) ||
         !check.open(path, QStringLiteral("check"), password, Access::ReadOnly))
         return failWith(error,
                         QFileInfo(path).fileName() + QStringLiteral("：") + check.lastError());
-    bool known = check.fieldCount() >= minimumFields;
+    bool known = true;
     for (const QString& name : required)
         known = known && check.fieldNumber(name) != 0;
     return known ||
@@ -59,13 +58,15 @@ bool stagePart(const FileReplacement& replacement, const BackupPart& part, QStri
 {
     const QString path = replacement.stagedPath(part.name);
     if (part.name == filenames::Ledger)
-        return stageTable(path, *part.content, tablekeys::ledgerPassword(),
-                          {ledger::fieldDefs()[0].name}, kLedgerMinimumFields, error);
+        return stageTable(
+            path, *part.content, tablekeys::ledgerPassword(),
+            {ledger::fieldDefs()[ledger::名 - 1].name, ledger::fieldDefs()[ledger::金 - 1].name},
+            error);
     if (part.name == filenames::Settings) {
         QStringList names;
         for (const FieldDef& field : settings::fieldDefs())
             names << field.name;
-        return stageTable(path, *part.content, QString(), names, int(names.size()), error);
+        return stageTable(path, *part.content, QString(), names, error);
     }
     return files::writeAll(path, *part.content, error);
 }
@@ -179,5 +180,8 @@ void runImport(Session& session, const MaintenanceHost& host)
     }
     if (result == ImportResult::Replaced)
         prompts.message(QString(), import_texts::Imported, PromptIcon::Information);
-    call(host.refreshDisplay);
+    if (session.store().fieldCount() < kLedgerMinimumFields)
+        call(host.endProgram);
+    else
+        call(host.refreshDisplay);
 }

@@ -107,6 +107,7 @@ private slots:
     void dialogStartsOnTheBackupDrive();
     void refusedContainerTouchesNothing_data();
     void refusedContainerTouchesNothing();
+    void ledgerOfAnOldVersionEndsTheProgram();
 };
 
 void TestDataImport::importReplacesEveryFile()
@@ -249,6 +250,23 @@ void TestDataImport::refusedContainerTouchesNothing()
     QCOMPARE(f.store.current(), ledger::kAlias);
     QCOMPARE(loanNames(f.store), kOld.loans);
     QCOMPARE(f.session.unitName, kOld.unitName);
+    QCOMPARE(f.refreshed, 0);
+}
+
+void TestDataImport::ledgerOfAnOldVersionEndsTheProgram()
+{
+    ImportFixture f;
+    const QString old = f.elsewhere.filePath(QStringLiteral("old.qmv"));
+    RecordStore store;
+    QVERIFY(store.create(old, ledger::fieldDefs().mid(0, 37)));
+    f.chooseBackup(containerOf(withLedger(newParts(), files::readAll(old))));
+
+    runImport(f.session, f.host);
+
+    // The next start upgrades it.
+    QCOMPARE(f.prompts.shownTexts().last(), import_texts::Imported);
+    QVERIFY(RecordStore::isEncrypted(f.path(filenames::Ledger)));
+    QCOMPARE(f.ended, 1);
     QCOMPARE(f.refreshed, 0);
 }
 
