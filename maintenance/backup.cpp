@@ -2,7 +2,6 @@
 
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
-#include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -55,18 +54,6 @@ QString driveTarget(const QString& drive, const QDateTime& now)
                                   keepFolderName(kDriveName, now) + QStringLiteral("(%1).bf"));
 }
 
-// Puts the table that was current back on the remembered record; the ledger when none was.
-void returnTo(Session& session, const QString& alias, int record)
-{
-    RecordStore& store = session.store();
-    if (alias.isEmpty() || !store.setCurrent(alias)) {
-        if (!store.isOpen(ledger::kAlias) && !ledger::open(store, session.dataDir().root()))
-            return;
-        store.setCurrent(ledger::kAlias);
-    }
-    store.goTo(record);
-}
-
 } // namespace
 
 QVector<QString> backupFileNames()
@@ -107,13 +94,12 @@ void runBackup(Session& session, const MaintenanceHost& host)
     if (drive.isEmpty())
         prompts.message(QString(), backup_texts::NoDrive, PromptIcon::None);
 
-    RecordStore& store = session.store();
-    const QString alias = store.current();
-    const int record = store.recordNumber();
+    // The tables are read through connections of their own: the open ones stay open, the current
+    // one on its record, and the ledger keeps its password throughout.
     const DataDir& dir = session.dataDir();
-
     QString error;
-    const std::optional<QVector<BackupPart>> parts = collectBackupParts(store, dir, &error);
+    const std::optional<QVector<BackupPart>> parts =
+        collectBackupParts(session.store(), dir, &error);
     QByteArray container;
     if (parts) {
         container = writeBackupContainer(*parts, tablekeys::backupKey());
@@ -123,7 +109,6 @@ void runBackup(Session& session, const MaintenanceHost& host)
     const QString made = dir.path(filenames::Backup);
     if (!container.isEmpty() && !files::writeAll(made, container, &error))
         container.clear();
-    returnTo(session, alias, record);
     if (container.isEmpty()) {
         prompts.message(titles::Error, backup_texts::Failed + error, PromptIcon::Error);
         return;
