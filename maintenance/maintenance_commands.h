@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QWidget;
 class RemovableDrives;
 class Session;
 
@@ -11,6 +12,8 @@ class Session;
 // the host.
 struct MaintenanceHost
 {
+    // The main window, over which the commands' windows open.
+    QWidget* owner = nullptr;
     std::function<void(bool visible)> setMainWindowVisible;
     // The main window's refresh: the ledger reopened, the caption, lookups, tree and current loan
     // shown anew.

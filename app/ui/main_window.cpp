@@ -30,6 +30,7 @@
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/maintenance_commands.h"
+#include "maintenance/ui/maintenance_window_commands.h"
 #include "maintenance/villages_commands.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
@@ -126,6 +127,7 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_calculatorHost.printer = m_printGrid.get();
     m_calculatorHost.refreshDisplay = [this] { refresh(); };
     m_calculatorHost.printNotice = [this] { writeNoticeForOneLoan(m_session, m_listHost); };
+    m_maintenanceHost.owner = this;
     m_maintenanceHost.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     m_maintenanceHost.refreshDisplay = [this] { refresh(); };
     m_maintenanceHost.endProgram = [this] { endProgram(0); };
@@ -399,6 +401,21 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::RestoreDay:
         runDayRestore(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::ModifyLoans:
+        openBatchModification(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::NoteWrite:
+        openLoanNotes(m_session, m_maintenanceHost, NotesMode::Write);
+        break;
+    case MenuCommand::NoteRead:
+        openLoanNotes(m_session, m_maintenanceHost, NotesMode::Read);
+        break;
+    case MenuCommand::NoteSearch:
+        runNoteSearch(m_session, m_listHost);
+        break;
+    case MenuCommand::OpenSpreadsheet:
+        openSpreadsheet(m_session, m_maintenanceHost);
         break;
     default:
         // The sort items follow the order of the sort keys, the settlement-status items the

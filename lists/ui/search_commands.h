@@ -15,3 +15,7 @@ void startItemSearch(Session& session, ListHost& host);
 // or why it failed; a search that stopped within results shows nothing.
 void showItemSearchResult(Session& session, ListHost& host, itemsearch::Outcome outcome,
                           const QString& error);
+
+// "&3.笔记搜索": asks for a text and lists the loans whose notes hold it (the header record's
+// notes, the blacklist, included) in the result list window.
+void runNoteSearch(Session& session, ListHost& host);

@@ -269,7 +269,12 @@ private slots:
                                      MenuCommand::YearEnd,
                                      MenuCommand::BackupToDrive,
                                      MenuCommand::ImportFromDrive,
-                                     MenuCommand::RestoreDay};
+                                     MenuCommand::RestoreDay,
+                                     MenuCommand::ModifyLoans,
+                                     MenuCommand::NoteWrite,
+                                     MenuCommand::NoteRead,
+                                     MenuCommand::NoteSearch,
+                                     MenuCommand::OpenSpreadsheet};
         for (int item = int(MenuCommand::LoanYear); item <= int(MenuCommand::LoansThisYear); ++item)
             served << MenuCommand(item);
         for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);

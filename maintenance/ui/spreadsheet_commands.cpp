@@ -1,0 +1,4 @@
+#include "maintenance/ui/maintenance_window_commands.h"
+
+// Placeholder of the base branch; replaced by the command itself.
+void openSpreadsheet(Session&, const MaintenanceHost&) {}
