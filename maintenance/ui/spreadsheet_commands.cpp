@@ -1,4 +1,9 @@
 #include "maintenance/ui/maintenance_window_commands.h"
+#include "maintenance/ui/spreadsheet_window.h"
 
-// Placeholder of the base branch; replaced by the command itself.
-void openSpreadsheet(Session&, const MaintenanceHost&) {}
+void openSpreadsheet(Session& session, const MaintenanceHost& host)
+{
+    SpreadsheetWindow window(session, host.owner);
+    window.openAtStart();
+    window.exec();
+}

@@ -213,6 +213,27 @@ void GridView::fitWidth()
     placeOverlays();
 }
 
+void GridView::setZoom(int percent)
+{
+    m_zoom = qBound(10, percent, 1000);
+    // The cells' text scales with this widget's own font; at 100 the views inherit it again.
+    QFont font;
+    if (m_zoom != 100) {
+        font = this->font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * m_zoom / 100.0);
+        else
+            font.setPixelSize(zoomed(font.pixelSize()));
+    }
+    for (GridTableView* view : views()) {
+        view->setFont(font);
+        // Resizes every section still at the default; applyLayout then sets the others.
+        view->horizontalHeader()->setDefaultSectionSize(zoomed(m_defaultColumnWidth));
+        view->verticalHeader()->setDefaultSectionSize(zoomed(m_defaultRowHeight));
+    }
+    refresh();
+}
+
 void GridView::printPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -317,8 +338,8 @@ void GridView::applyLayout()
     const int columns = m_model->columnCount();
     for (int column = 0; column < columns; ++column) {
         const int tenths = source->columnWidth(GridModel::sourceColumn(column));
-        setColumnPixels(column, tenths > 0 ? gridstyle::tenthsToPixels(tenths, dpiX)
-                                           : m_defaultColumnWidth);
+        setColumnPixels(column, zoomed(tenths > 0 ? gridstyle::tenthsToPixels(tenths, dpiX)
+                                                  : m_defaultColumnWidth));
     }
 
     // A reset gives every row the default height again; otherwise the rows set before go back
@@ -326,7 +347,7 @@ void GridView::applyLayout()
     for (int row : std::as_const(m_customRows)) {
         if (row < m_model->rowCount())
             for (GridTableView* view : all)
-                view->setRowHeight(row, m_defaultRowHeight);
+                view->setRowHeight(row, zoomed(m_defaultRowHeight));
     }
     m_customRows.clear();
     const int rows = source->rowCount();
@@ -335,7 +356,7 @@ void GridView::applyLayout()
         if (tenths <= 0)
             continue;
         const int modelRow = m_model->modelRow(row);
-        const int pixels = gridstyle::tenthsToPixels(tenths, dpiY);
+        const int pixels = zoomed(gridstyle::tenthsToPixels(tenths, dpiY));
         for (GridTableView* view : all)
             view->setRowHeight(modelRow, pixels);
         m_customRows.append(modelRow);
@@ -395,6 +416,11 @@ void GridView::mousePressed(Qt::MouseButton button, const QModelIndex& index)
         emit leftMousePressed(row, column);
     else if (button == Qt::RightButton)
         emit rightMousePressed(row, column);
+}
+
+int GridView::zoomed(int pixels) const
+{
+    return qMax(1, int(qint64(pixels) * m_zoom / 100));
 }
 
 GridTableView* GridView::viewAt(const QPoint& mainPosition) const

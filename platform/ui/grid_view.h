@@ -90,6 +90,11 @@ public:
     // widths are not changed: the next refresh or change of the source's layout shows them again.
     void fitWidth();
 
+    // Shows the grid at a scale in per cent (100 is natural size, kept within 10…1000): widths,
+    // heights and the text grow or shrink together. The source and printing are not affected.
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+
     // The print preview, modal, with the toolkit's page setup in its tool bar; the officer prints
     // from there.
     void printPreview();
@@ -125,6 +130,7 @@ private:
     void applyLayout();
     void placeOverlays();
     void setColumnPixels(int modelColumn, int pixels);
+    int zoomed(int pixels) const;
     void mousePressed(Qt::MouseButton button, const QModelIndex& index);
     GridTableView* viewAt(const QPoint& mainPosition) const;
     QList<GridTableView*> views() const;
@@ -136,8 +142,10 @@ private:
     GridTableView* m_rows;    // the frozen rows, over the top of the main view
     GridTableView* m_columns; // the frozen columns, over its left
     GridTableView* m_corner;  // where they meet
+    // At natural size; the zoom scales them as shown.
     int m_defaultColumnWidth;
     int m_defaultRowHeight;
+    int m_zoom = 100;
     QList<int> m_customRows; // model rows whose height differs from the default
     int m_frozenHeight = 0;
     int m_frozenWidth = 0;

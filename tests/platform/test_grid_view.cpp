@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -467,6 +468,40 @@ private slots:
         QCOMPARE(view.cellAt(QPoint(view.columnX(2) - 2, 40))->column, 1);
         QCOMPARE(view.cellAt(QPoint(view.columnX(2) + 2, 40))->column, 2);
         QCOMPARE(view.tableView()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    void zoomScalesSizesAndTextButNotTheSource()
+    {
+        GridSource source;
+        fill(source, 4, 3);
+        source.setColumnWidth(2, 1, 254);
+        source.setRowHeight(3, 1, 127);
+        GridView view;
+        view.bind(&source);
+        QTableView* table = view.tableView();
+        const int defaultWidth = view.columnPixelWidth(1);
+        const int defaultHeight = table->rowHeight(0);
+        const qreal textSize = QFontInfo(table->font()).pointSizeF();
+
+        view.setZoom(200);
+        QCOMPARE(view.columnPixelWidth(1), defaultWidth * 2);
+        QCOMPARE(view.columnPixelWidth(2), view.logicalDpiX() * 2);
+        QCOMPARE(table->rowHeight(0), defaultHeight * 2);
+        QCOMPARE(table->rowHeight(2), qRound(view.logicalDpiY() / 2.0) * 2);
+        QCOMPARE(QFontInfo(table->font()).pointSizeF(), textSize * 2);
+        QCOMPARE(source.columnWidth(2), 254);
+
+        // Rows added while zoomed come at the zoomed height; the way back is exact.
+        source.appendRow();
+        QCOMPARE(table->rowHeight(4), defaultHeight * 2);
+        view.setZoom(50);
+        QCOMPARE(view.columnPixelWidth(1), defaultWidth / 2);
+        view.setZoom(100);
+        QCOMPARE(view.columnPixelWidth(1), defaultWidth);
+        QCOMPARE(view.columnPixelWidth(2), view.logicalDpiX());
+        QCOMPARE(table->rowHeight(2), qRound(view.logicalDpiY() / 2.0));
+        QCOMPARE(table->rowHeight(4), defaultHeight);
+        QCOMPARE(QFontInfo(table->font()).pointSizeF(), textSize);
     }
 
     void aHundredThousandRowsBindAndScroll()
