@@ -135,9 +135,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
 
     // The commands whose windows are not built yet stay disabled.
     const QList<MenuCommand> notServedYet = {MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
-                                             MenuCommand::ModifyLoans,     MenuCommand::Calculator,
-                                             MenuCommand::NoteWrite,       MenuCommand::NoteRead,
-                                             MenuCommand::NoteSearch};
+                                             MenuCommand::Calculator,      MenuCommand::NoteWrite,
+                                             MenuCommand::NoteRead,        MenuCommand::NoteSearch};
     for (MenuCommand command : m_menu->commands())
         m_menu->action(command)->setEnabled(!notServedYet.contains(command));
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
