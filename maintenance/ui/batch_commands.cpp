@@ -20,8 +20,8 @@ void openBatchModification(Session& session, const MaintenanceHost& host)
     }
     BatchModifyDialog dialog(session, host.owner);
     const bool modified = dialog.exec() == QDialog::Accepted;
-    // The display still shows the table the ledger displaced; it is shown anew from the ledger
-    // even when nothing changed.
+    // A change is shown at once; a list the reopened ledger displaced gives way to the ledger's
+    // display even when nothing changed, since its table is closed now.
     if ((modified || displaced) && host.refreshDisplay)
         host.refreshDisplay();
 }
