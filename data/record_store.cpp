@@ -766,6 +766,53 @@ bool RecordStore::writeToAll(int field, const QVariant& value, int fromRecord)
         return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
     sqlite3_bind_int(stmt.get(), 2, fromRecord);
     return stmt.run() || fail(lastMessage(table->db));
+int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int setField,
+                                 const QVariant& setValue, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return -1;
+    for (int field : {matchField, setField}) {
+        if (field < 1 || field > table->layout.fields.size()) {
+            fail(QStringLiteral("字段号 %1 不存在").arg(field));
+            return -1;
+        }
+    }
+    const FieldDef& match = table->layout.fields.at(matchField - 1);
+    const FieldDef& set = table->layout.fields.at(setField - 1);
+    // A field never written holds NULL and reads as its type's blank value; both sides are
+    // compared as they read.
+    const QByteArray blank = isTextType(match.type)           ? QByteArray("''")
+                             : match.type == FieldType::Bytes ? QByteArray("X''")
+                                                              : QByteArray("0");
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(setField) +
+                                     " = ?1 WHERE pos >= ?2 AND coalesce(" +
+                                     table->layout.column(matchField) + ", " + blank +
+                                     ") = coalesce(?3, " + blank + ")")) {
+        fail(lastMessage(table->db));
+        return -1;
+    }
+    if (!bindValue(stmt.get(), 1, set, setValue)) {
+        fail(QStringLiteral("字段 %1 不能取这个值").arg(set.name));
+        return -1;
+    }
+    sqlite3_bind_int(stmt.get(), 2, fromRecord);
+    // The text to match is taken whole, not cut to the field's length: a longer text matches
+    // nothing, as no stored value can equal it.
+    const bool bound = match.type == FieldType::Text
+                           ? bindText(stmt.get(), 3, matchValue.toString())
+                           : bindValue(stmt.get(), 3, match, matchValue);
+    if (!bound) {
+        fail(QStringLiteral("字段 %1 不能取这个值").arg(match.name));
+        return -1;
+    }
+    table->invalidateCursor();
+    if (!stmt.run()) {
+        fail(lastMessage(table->db));
+        return -1;
+    }
+    return sqlite3_changes(table->db);
 }
 
 std::vector<int> RecordStore::matching(const Condition& condition) const

@@ -147,6 +147,13 @@ public:
     bool markDeletedWhereNear(int field, double value, double tolerance, int fromRecord = 1);
     // Writes value, converted to the field's type, into field of every record.
     bool writeToAll(int field, const QVariant& value, int fromRecord = 1);
+    // Sets setField to setValue in every record from fromRecord on whose matchField equals
+    // matchValue, as one statement inside the engine (atomic by itself, or part of the open
+    // transaction). Texts match exactly, character for character; a blank value (empty text, 0,
+    // false, the never-set date) also matches a field never written. Records marked deleted are
+    // included. Returns the number of records changed, or -1 with lastError().
+    int writeWhereEqual(int matchField, const QVariant& matchValue, int setField,
+                        const QVariant& setValue, int fromRecord = 1);
 
     // Whole-table operations; the targets are written under a temporary name and renamed into
     // place, so a failed copy leaves any earlier target untouched. Targets carry the current

@@ -256,6 +256,116 @@ private slots:
         QVERIFY(store.open(path(QStringLiteral("many.qmv")), QStringLiteral("t"), kPassword));
         QCOMPARE(store.recordCount(), kept.size());
         QCOMPARE(names(store), kept);
+    // Six records: 名 甲…己; 址 东村, written empty, never written, 东村, "东村 ", and a text
+    // filling the field's 20 bytes; 金 written 0 on 乙 only, 50 on 甲, never on the others.
+    void makeAddresses(RecordStore& store, const QString& file)
+    {
+        QVERIFY(store.create(path(file), sampleFields(), kPassword));
+        QVERIFY(store.open(path(file), QStringLiteral("t"), kPassword));
+        const QStringList addresses = {QStringLiteral("东村"),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("东村"),
+                                       QStringLiteral("东村 "),
+                                       QStringLiteral("一二三四五六七八九十")};
+        const QString names = QStringLiteral("甲乙丙丁戊己");
+        for (int i = 0; i < addresses.size(); ++i) {
+            QVERIFY(store.addRecord({QString(names.at(i))}));
+            if (i != 2)
+                QVERIFY(store.write(12, addresses.at(i)));
+        }
+        QVERIFY(store.goTo(1));
+        QVERIFY(store.write(2, 50.0));
+        QVERIFY(store.goTo(2));
+        QVERIFY(store.write(2, 0.0));
+    }
+
+    static QStringList addresses(RecordStore& store)
+    {
+        QStringList result;
+        for (store.first(); !store.isAfterLast(); store.skip())
+            result << store.text(12);
+        return result;
+    }
+
+    void writeWhereEqual_data()
+    {
+        QTest::addColumn<int>("matchField");
+        QTest::addColumn<QVariant>("matchValue");
+        QTest::addColumn<QVariant>("setValue");
+        QTest::addColumn<int>("fromRecord");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QStringList>("after");
+
+        const QString east = QStringLiteral("东村");
+        const QString full = QStringLiteral("一二三四五六七八九十");
+        QTest::newRow("exact text from record 2")
+            << 12 << QVariant(east) << QVariant(QStringLiteral("西村")) << 2 << 1
+            << QStringList{east, {}, {}, QStringLiteral("西村"), QStringLiteral("东村 "), full};
+        QTest::newRow("empty text matches written-empty and never-written")
+            << 12 << QVariant(QString()) << QVariant(QStringLiteral("南村")) << 1 << 2
+            << QStringList{east, QStringLiteral("南村"),  QStringLiteral("南村"),
+                           east, QStringLiteral("东村 "), full};
+        QTest::newRow("text longer than the field matches nothing")
+            << 12 << QVariant(full + QStringLiteral("十一")) << QVariant(QStringLiteral("x")) << 1
+            << 0 << QStringList{east, {}, {}, east, QStringLiteral("东村 "), full};
+        QTest::newRow("zero matches a never-written number")
+            << 2 << QVariant(0) << QVariant(QStringLiteral("零")) << 1 << 5
+            << QStringList{east,
+                           QStringLiteral("零"),
+                           QStringLiteral("零"),
+                           QStringLiteral("零"),
+                           QStringLiteral("零"),
+                           QStringLiteral("零")};
+        QTest::newRow("set text is cut to the field")
+            << 12 << QVariant(east) << QVariant(full + QStringLiteral("十一")) << 1 << 2
+            << QStringList{full, {}, {}, full, QStringLiteral("东村 "), full};
+    }
+
+    void writeWhereEqual()
+    {
+        QFETCH(int, matchField);
+        QFETCH(QVariant, matchValue);
+        QFETCH(QVariant, setValue);
+        QFETCH(int, fromRecord);
+        QFETCH(int, changed);
+        QFETCH(QStringList, after);
+
+        RecordStore store(&m_clock);
+        makeAddresses(store, QStringLiteral("where.qmv"));
+        QVERIFY(store.goTo(4));
+        QCOMPARE(store.text(12), QStringLiteral("东村")); // the record is read before the change
+        QCOMPARE(store.writeWhereEqual(matchField, matchValue, 12, setValue, fromRecord), changed);
+        QCOMPARE(store.recordNumber(), 4);
+        QCOMPARE(store.text(12), after.at(3));
+        QCOMPARE(addresses(store), after);
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("where.qmv")), QStringLiteral("t"), kPassword));
+        QCOMPARE(addresses(store), after);
+    }
+
+    void writeWhereEqualInATransactionAndItsFailures()
+    {
+        RecordStore store(&m_clock);
+        makeAddresses(store, QStringLiteral("where-tx.qmv"));
+        const QStringList before = addresses(store);
+        {
+            Transaction tx(store);
+            QCOMPARE(store.writeWhereEqual(12, QStringLiteral("东村"), 1, QStringLiteral("改"), 1),
+                     2);
+            QCOMPARE(names(store), QStringLiteral("改,乙,丙,改,戊,己").split(QLatin1Char(',')));
+        } // rolled back
+        QCOMPARE(names(store), QStringLiteral("甲,乙,丙,丁,戊,己").split(QLatin1Char(',')));
+
+        QCOMPARE(store.writeWhereEqual(99, QString(), 12, QString()), -1);
+        QVERIFY(store.lastError().contains(QStringLiteral("99")));
+        QCOMPARE(store.writeWhereEqual(12, QString(), 3, QStringLiteral("2012-3-5")), -1);
+
+        QVERIFY(store.open(path(QStringLiteral("where-tx.qmv")), QStringLiteral("ro"), kPassword,
+                           Access::ReadOnly));
+        QCOMPARE(store.writeWhereEqual(12, QStringLiteral("东村"), 12, QStringLiteral("西村")), -1);
+        QVERIFY(store.lastError().contains(QStringLiteral("只读")));
+        QCOMPARE(addresses(store), before);
     }
 
     void transactionsCommitOrRollBackTogether()

@@ -1,0 +1,222 @@
+#include "data/ledger.h"
+#include "data/table_keys.h"
+#include "maintenance/batch_modification.h"
+#include "maintenance/ui/batch_modify_dialog.h"
+#include "maintenance/ui/maintenance_window_commands.h"
+#include "tests/support/empty_ledger.h"
+#include "tests/support/without_permission_override.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// The manager, four-level and five-level class of every record, header first, as "管/旧类/类".
+QStringList classes(RecordStore& store)
+{
+    QStringList result;
+    for (int record = 1; record <= store.recordCount(); ++record) {
+        store.goTo(record);
+        result << store.text(ledger::管) + QLatin1Char('/') + store.text(ledger::旧类) +
+                      QLatin1Char('/') + store.text(ledger::类);
+    }
+    return result;
+}
+
+// Four loans after the blank header: 张's loan; one whose manager was written empty and one whose
+// manager was never written, both 逾期; 张三's loan without classes.
+void addLoans(EmptyLedger& f)
+{
+    f.addLoan({{ledger::名, QStringLiteral("甲")},
+               {ledger::管, QStringLiteral("张")},
+               {ledger::旧类, QStringLiteral("正常")},
+               {ledger::类, QStringLiteral("正常")}});
+    f.addLoan({{ledger::名, QStringLiteral("乙")},
+               {ledger::管, QString()},
+               {ledger::旧类, QStringLiteral("逾期")},
+               {ledger::类, QStringLiteral("关注")}});
+    f.addLoan({{ledger::名, QStringLiteral("丙")},
+               {ledger::旧类, QStringLiteral("逾期")},
+               {ledger::类, QStringLiteral("正常")}});
+    f.addLoan({{ledger::名, QStringLiteral("丁")}, {ledger::管, QStringLiteral("张三")}});
+}
+
+const QStringList kBefore = {
+    QStringLiteral("//"),         QStringLiteral("张/正常/正常"), QStringLiteral("/逾期/关注"),
+    QStringLiteral("/逾期/正常"), QStringLiteral("张三//"),
+};
+
+// Runs step on the batch dialog once the event loop shows it.
+void onDialog(const std::function<void(BatchModifyDialog*)>& step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<BatchModifyDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            onDialog(step);
+            return;
+        }
+        step(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(batch::Change)
+
+class TestBatchModification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changes_data();
+    void changes();
+    void aFailingStoreChangesNothing_data();
+    void aFailingStoreChangesNothing();
+    void dialogRunsTheChangeClosesAndRefreshes();
+};
+
+void TestBatchModification::changes_data()
+{
+    QTest::addColumn<batch::Change>("change");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");
+
+    const auto with = [](int record, const QString& classes) {
+        QStringList after = kBefore;
+        after[record - 1] = classes;
+        return after;
+    };
+    QTest::newRow("manager handed to another, exactly")
+        << batch::managerChange(QStringLiteral("张"), QStringLiteral("李"))
+        << QStringLiteral("修改成功1笔") << with(2, QStringLiteral("李/正常/正常"));
+    QStringList noManager = with(3, QStringLiteral("李/逾期/关注"));
+    noManager[3] = QStringLiteral("李/逾期/正常");
+    QTest::newRow("empty manager box: every loan without one, never the header")
+        << batch::managerChange(QString(), QStringLiteral("李")) << QStringLiteral("修改成功2笔")
+        << noManager;
+    QStringList substandard = with(3, QStringLiteral("/逾期/次级"));
+    substandard[3] = QStringLiteral("/逾期/次级");
+    QTest::newRow("逾期 loans become 次级 and stay 逾期")
+        << batch::fiveLevelChange(QStringLiteral("逾期"), QStringLiteral("次级"))
+        << QStringLiteral("修改成功2笔") << substandard;
+    QStringList unclassed = with(3, QStringLiteral("//关注"));
+    unclassed[3] = QStringLiteral("//正常");
+    QTest::newRow("nothing selected as the new four-level class empties it")
+        << batch::fourLevelChange(QStringLiteral("逾期"), QString())
+        << QStringLiteral("修改成功2笔") << unclassed;
+    QTest::newRow("nothing selected as the four-level class picks loans without one")
+        << batch::fourLevelChange(QString(), QStringLiteral("正常"))
+        << QStringLiteral("修改成功1笔") << with(5, QStringLiteral("张三/正常/"));
+    QTest::newRow("no match") << batch::managerChange(QStringLiteral("王"), QStringLiteral("李"))
+                              << QStringLiteral("修改成功0笔") << kBefore;
+}
+
+void TestBatchModification::changes()
+{
+    QFETCH(batch::Change, change);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+
+    EmptyLedger f;
+    addLoans(f);
+    QCOMPARE(classes(f.store), kBefore);
+    f.store.goTo(ledger::kHeaderRecord);
+    const QDateTime stamped = f.store.dateTime(ledger::本息日);
+    f.store.goTo(3);
+
+    QVERIFY(batch::runBatchModification(f.session, change));
+    QCOMPARE(f.prompts.shownTexts(), QStringList{message});
+    QCOMPARE(f.store.recordNumber(), 3);
+    QCOMPARE(classes(f.store), after);
+    f.store.goTo(ledger::kHeaderRecord);
+    QCOMPARE(f.store.dateTime(ledger::本息日), stamped);
+}
+
+void TestBatchModification::aFailingStoreChangesNothing_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("ledger opened read-only") << true;
+    // The engine cannot make its journal beside the ledger, so the change fails as it writes.
+    QTest::newRow("data folder not writable") << false;
+}
+
+void TestBatchModification::aFailingStoreChangesNothing()
+{
+    QFETCH(bool, readOnly);
+
+    EmptyLedger f;
+    addLoans(f);
+    const QString path = f.store.path();
+    if (readOnly) {
+        f.store.closeAll();
+        QVERIFY(f.store.open(path, ledger::kAlias, tablekeys::ledgerPassword(), Access::ReadOnly));
+    }
+    const QFile::Permissions permissions = QFile::permissions(f.dir.path());
+    {
+        const WithoutPermissionOverride withoutOverride;
+        if (!readOnly) {
+            if (withoutOverride.overridden())
+                QSKIP("the permission bits cannot be made to bind");
+            QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QVERIFY(!batch::runBatchModification(
+            f.session, batch::managerChange(QStringLiteral("张"), QStringLiteral("李"))));
+        QFile::setPermissions(f.dir.path(), permissions);
+    }
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QVERIFY2(f.prompts.shown().first().text.startsWith(QStringLiteral("修改失败，台帐没有改动：")),
+             qPrintable(f.prompts.shown().first().text));
+    QVERIFY(f.prompts.shown().first().text.size() >
+            QStringLiteral("修改失败，台帐没有改动：").size());
+    QCOMPARE(f.prompts.shown().first().icon, PromptIcon::Error);
+    f.store.closeAll();
+    QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(classes(f.store), kBefore);
+}
+
+void TestBatchModification::dialogRunsTheChangeClosesAndRefreshes()
+{
+    EmptyLedger f;
+    addLoans(f);
+    // A list has displaced the ledger: another table is current.
+    QVERIFY(f.store.copyStructure(f.path(QStringLiteral("lb.qmv"))));
+    QVERIFY(f.store.openReplacingCurrent(f.path(QStringLiteral("lb.qmv")), QStringLiteral("lb"),
+                                         tablekeys::ledgerPassword()));
+    f.session.ListMode = 2;
+
+    int refreshed = 0;
+    MaintenanceHost host;
+    host.refreshDisplay = [&] { ++refreshed; };
+    bool checked = false;
+    onDialog([&](BatchModifyDialog* dialog) {
+        QCOMPARE(dialog->size(), QSize(380, 250));
+        QCOMPARE(dialog->focusWidget(), dialog->oldManagerBox());
+        for (QComboBox* list :
+             {dialog->fourLevelList(), dialog->newFourLevelList(), dialog->newFiveLevelList()})
+            QCOMPARE(list->currentText(), QString());
+        QCOMPARE(dialog->newFiveLevelList()->count(), 5);
+
+        dialog->oldManagerBox()->setText(QStringLiteral("张"));
+        dialog->newManagerBox()->setText(QStringLiteral("李"));
+        dialog->managerButton()->click();
+        QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("修改成功1笔")});
+        QVERIFY(!dialog->isVisible());
+        checked = true;
+    });
+    openBatchModification(f.session, host);
+    QVERIFY(checked);
+    QCOMPARE(refreshed, 1);
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    QCOMPARE(classes(f.store).at(1), QStringLiteral("李/正常/正常"));
+}
+
+QTEST_MAIN(TestBatchModification)
+#include "test_batch_modification.moc"
