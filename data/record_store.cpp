@@ -713,6 +713,32 @@ bool RecordStore::purge()
     return true;
 }
 
+bool RecordStore::copyRecordsContaining(const QString& target, const QString& field,
+                                        const QString& part, const QStringList& fieldNames,
+                                        const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const int number = table->layout.fieldNumber(field);
+    if (number == 0 || !isTextType(table->layout.fields.at(number - 1).type))
+        return fail(QStringLiteral("没有文字字段 %1").arg(field));
+    table->invalidateCursor();
+    std::vector<int> positions;
+    Statement select;
+    if (!select.prepare(table->db, "SELECT pos FROM tb_records WHERE del = 0 AND contains_nocase(" +
+                                       table->layout.column(number) + ", ?1) ORDER BY pos"))
+        return fail(lastMessage(table->db));
+    bindText(select.get(), 1, part);
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+        positions.push_back(sqlite3_column_int(select.get(), 0));
+    if (rc != SQLITE_DONE)
+        return fail(lastMessage(table->db));
+    select.finalize();
+    return copyInOrder(target, positions, fieldNames, password);
+}
+
 std::vector<int> RecordStore::matching(const Condition& condition) const
 {
     std::vector<int> positions;

@@ -142,6 +142,13 @@ public:
     bool insertRecord(int before, const QVector<QVariant>& values);
     bool deleteRecord(); // marks the current record
     bool purge();        // removes marked records; later records move up; the position is kept
+    // Like copyRecords(), with the records whose text or memo field holds part: letters compared
+    // without regard to case (Unicode case folding: "abc" finds "ABC" and "ａｂｃ" finds "ＡＢＣ"),
+    // every character of part taken literally ("%" and "_" are no wildcards). The engine does the
+    // matching, so the table is read once, without a read of each record through the store.
+    bool copyRecordsContaining(const QString& target, const QString& field, const QString& part,
+                               const QStringList& fieldNames = {},
+                               const std::optional<QString>& password = std::nullopt);
 
     // Whole-table operations; the targets are written under a temporary name and renamed into
     // place, so a failed copy leaves any earlier target untouched. Targets carry the current
