@@ -723,20 +723,8 @@ bool RecordStore::copyRecordsContaining(const QString& target, const QString& fi
     const int number = table->layout.fieldNumber(field);
     if (number == 0 || !isTextType(table->layout.fields.at(number - 1).type))
         return fail(QStringLiteral("没有文字字段 %1").arg(field));
-    table->invalidateCursor();
-    std::vector<int> positions;
-    Statement select;
-    if (!select.prepare(table->db, "SELECT pos FROM tb_records WHERE del = 0 AND contains_nocase(" +
-                                       table->layout.column(number) + ", ?1) ORDER BY pos"))
-        return fail(lastMessage(table->db));
-    bindText(select.get(), 1, part);
-    int rc;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-        positions.push_back(sqlite3_column_int(select.get(), 0));
-    if (rc != SQLITE_DONE)
-        return fail(lastMessage(table->db));
-    select.finalize();
-    return copyInOrder(target, positions, fieldNames, password);
+    const SqlFilter filter{"contains_nocase(r." + table->layout.column(number) + ", ?1)", part};
+    return copyInOrder(target, {}, fieldNames, password, &filter);
 }
 
 std::vector<int> RecordStore::matching(const Condition& condition) const
@@ -831,7 +819,8 @@ bool RecordStore::sort(const QString& target, const NumericKey& key, const Condi
 }
 
 bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& positions,
-                              const QStringList& fieldNames, const std::optional<QString>& password)
+                              const QStringList& fieldNames, const std::optional<QString>& password,
+                              const SqlFilter* filter)
 {
     Table* table = m_current;
     if (table->depth > 0)
@@ -869,10 +858,20 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
     const bool copied = copyRowsInto(
         table->db, target, password.value_or(table->password), targetLayout, now,
         [&](sqlite3* db, QString* why) {
-            if (positions.empty())
+            if (positions.empty() && !filter)
                 return true;
             const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
                                       targetLayout.columnList() + ") SELECT 0" + sourceColumns;
+            if (filter) {
+                Statement rows;
+                const bool copiedRows =
+                    rows.prepare(db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
+                                         filter->condition + " ORDER BY r.pos") &&
+                    bindText(rows.get(), 1, filter->parameter) && rows.run();
+                if (!copiedRows)
+                    *why = lastMessage(db);
+                return copiedRows;
+            }
             // Every record in record order (a plain copy) needs no order table; a sort of the
             // whole table does.
             if (positions.size() == size_t(table->count) &&

@@ -207,8 +207,17 @@ public:
 private:
     Table* currentTable() const;
     bool fail(const QString& message) const;
+    // A condition on the records table (columns as "r.cN") that the engine evaluates while it
+    // copies, with parameter bound as ?1.
+    struct SqlFilter
+    {
+        QByteArray condition;
+        QString parameter;
+    };
+    // With a filter the copied records are those that pass it, in record order, not positions.
     bool copyInOrder(const QString& target, const std::vector<int>& positions,
-                     const QStringList& fieldNames, const std::optional<QString>& password);
+                     const QStringList& fieldNames, const std::optional<QString>& password,
+                     const SqlFilter* filter = nullptr);
     std::vector<int> matching(const Condition& condition) const;
 
     const Clock* m_clock;
