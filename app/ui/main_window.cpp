@@ -134,10 +134,7 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_maintenanceHost.drives = &m_drives;
 
     // The commands whose windows are not built yet stay disabled.
-    const QList<MenuCommand> notServedYet = {MenuCommand::OpenSpreadsheet, MenuCommand::AlarmClock,
-                                             MenuCommand::ModifyLoans,     MenuCommand::Calculator,
-                                             MenuCommand::NoteWrite,       MenuCommand::NoteRead,
-                                             MenuCommand::NoteSearch};
+    const QList<MenuCommand> notServedYet = {MenuCommand::AlarmClock, MenuCommand::Calculator};
     for (MenuCommand command : m_menu->commands())
         m_menu->action(command)->setEnabled(!notServedYet.contains(command));
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
