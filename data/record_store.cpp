@@ -813,6 +813,18 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
         return -1;
     }
     return sqlite3_changes(table->db);
+bool RecordStore::copyRecordsContaining(const QString& target, const QString& field,
+                                        const QString& part, const QStringList& fieldNames,
+                                        const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const int number = table->layout.fieldNumber(field);
+    if (number == 0 || !isTextType(table->layout.fields.at(number - 1).type))
+        return fail(QStringLiteral("没有文字字段 %1").arg(field));
+    const SqlFilter filter{"contains_nocase(r." + table->layout.column(number) + ", ?1)", part};
+    return copyInOrder(target, {}, fieldNames, password, &filter);
 }
 
 std::vector<int> RecordStore::matching(const Condition& condition) const
@@ -907,7 +919,8 @@ bool RecordStore::sort(const QString& target, const NumericKey& key, const Condi
 }
 
 bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& positions,
-                              const QStringList& fieldNames, const std::optional<QString>& password)
+                              const QStringList& fieldNames, const std::optional<QString>& password,
+                              const SqlFilter* filter)
 {
     Table* table = m_current;
     if (table->depth > 0)
@@ -945,10 +958,20 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
     const bool copied = copyRowsInto(
         table->db, target, password.value_or(table->password), targetLayout, now,
         [&](sqlite3* db, QString* why) {
-            if (positions.empty())
+            if (positions.empty() && !filter)
                 return true;
             const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
                                       targetLayout.columnList() + ") SELECT 0" + sourceColumns;
+            if (filter) {
+                Statement rows;
+                const bool copiedRows =
+                    rows.prepare(db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
+                                         filter->condition + " ORDER BY r.pos") &&
+                    bindText(rows.get(), 1, filter->parameter) && rows.run();
+                if (!copiedRows)
+                    *why = lastMessage(db);
+                return copiedRows;
+            }
             // Every record in record order (a plain copy) needs no order table; a sort of the
             // whole table does.
             if (positions.size() == size_t(table->count) &&

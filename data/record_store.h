@@ -154,6 +154,13 @@ public:
     // included. Returns the number of records changed, or -1 with lastError().
     int writeWhereEqual(int matchField, const QVariant& matchValue, int setField,
                         const QVariant& setValue, int fromRecord = 1);
+    // Like copyRecords(), with the records whose text or memo field holds part: letters compared
+    // without regard to case (Unicode case folding: "abc" finds "ABC" and "ａｂｃ" finds "ＡＢＣ"),
+    // every character of part taken literally ("%" and "_" are no wildcards). The engine does the
+    // matching, so the table is read once, without a read of each record through the store.
+    bool copyRecordsContaining(const QString& target, const QString& field, const QString& part,
+                               const QStringList& fieldNames = {},
+                               const std::optional<QString>& password = std::nullopt);
 
     // Whole-table operations; the targets are written under a temporary name and renamed into
     // place, so a failed copy leaves any earlier target untouched. Targets carry the current
@@ -217,8 +224,17 @@ public:
 private:
     Table* currentTable() const;
     bool fail(const QString& message) const;
+    // A condition on the records table (columns as "r.cN") that the engine evaluates while it
+    // copies, with parameter bound as ?1.
+    struct SqlFilter
+    {
+        QByteArray condition;
+        QString parameter;
+    };
+    // With a filter the copied records are those that pass it, in record order, not positions.
     bool copyInOrder(const QString& target, const std::vector<int>& positions,
-                     const QStringList& fieldNames, const std::optional<QString>& password);
+                     const QStringList& fieldNames, const std::optional<QString>& password,
+                     const SqlFilter* filter = nullptr);
     std::vector<int> matching(const Condition& condition) const;
 
     const Clock* m_clock;

@@ -80,6 +80,27 @@ bool bindText(sqlite3_stmt* stmt, int index, const QString& text)
 
 namespace {
 
+// containsNoCase(text, part): 1 when text contains part with letters compared without regard to
+// case (Unicode case folding, so full-width and non-Latin letters match too), else 0. The part is
+// taken literally: no character is a wildcard. The part is usually one bound value for the whole
+// statement, so its conversion is kept between rows.
+void containsNoCase(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const auto* part = static_cast<const QString*>(sqlite3_get_auxdata(context, 1));
+    QString fresh;
+    if (!part) {
+        const auto* partText = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+        fresh = QString::fromUtf8(partText, partText ? sqlite3_value_bytes(args[1]) : 0);
+        part = &fresh;
+        sqlite3_set_auxdata(context, 1, new QString(fresh),
+                            [](void* kept) { delete static_cast<QString*>(kept); });
+    }
+    // A field never written is NULL and reads as an empty text.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const QString haystack = QString::fromUtf8(text, text ? sqlite3_value_bytes(args[0]) : 0);
+    sqlite3_result_int(context, haystack.contains(*part, Qt::CaseInsensitive) ? 1 : 0);
+}
+
 // The key a table's password derives, as the database engine derives it (PBKDF2-HMAC-SHA1 over
 // the file's 16-byte salt). Derivation is deliberately slow, and the ledger is closed and opened
 // again after every command that leaves it, so each (password, salt) pair is derived once per
@@ -161,6 +182,8 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
         return nullptr;
     }
     exec(db, "PRAGMA cell_size_check = ON");
+    sqlite3_create_function_v2(db, "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, containsNoCase, nullptr, nullptr, nullptr);
     return db;
 }
 

@@ -1,4 +1,17 @@
+#include "data/session.h"
+#include "lists/note_search.h"
+#include "lists/ui/list_commands.h"
 #include "lists/ui/search_commands.h"
+#include "platform/prompts.h"
 
-// Placeholder of the base branch; replaced by the command itself.
-void runNoteSearch(Session&, ListHost&) {}
+void runNoteSearch(Session& session, ListHost& host)
+{
+    const std::optional<QString> text =
+        session.prompts().inputText(QString(), notesearch::kPrompt, QString());
+    // An empty text would list every record: taken as a change of mind, like Cancel.
+    if (!text || text->isEmpty())
+        return;
+    QString error;
+    const bool filled = notesearch::fill(session, *text, &error);
+    showList(session, host, filled, error);
+}

@@ -540,6 +540,62 @@ private slots:
         QVERIFY(!store.copyRecords(path(QStringLiteral("copy.qmv"))));
     }
 
+    void copyOfRecordsContaining_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("letters regardless of case")
+            << QStringLiteral("abc") << QStringLiteral("甲");
+        QTest::newRow("mixed with Chinese") << QStringLiteral("走访Abc") << QStringLiteral("甲");
+        QTest::newRow("full-width letters") << QStringLiteral("ａｂｃ") << QStringLiteral("丁");
+        QTest::newRow("percent sign literally") << QStringLiteral("0%") << QStringLiteral("乙");
+        QTest::newRow("underscore literally") << QStringLiteral("a_b") << QStringLiteral("丙");
+        QTest::newRow("no match") << QStringLiteral("无此") << QString();
+        QTest::newRow("empty part, memo never written")
+            << QString() << QStringLiteral("甲乙丙丁己");
+    }
+
+    // 戊 holds "abc" too but is marked deleted; 己's memo was never written.
+    void copyOfRecordsContaining()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, copied);
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("notes.qmv"));
+        const QStringList memos = {QStringLiteral("已走访ABC\r\n"), QStringLiteral("还清100%"),
+                                   QStringLiteral("a_b"), QStringLiteral("ＡＢＣ"),
+                                   QStringLiteral("abc")};
+        for (int record = 1; record <= 5; ++record) {
+            QVERIFY(store.goTo(record));
+            QVERIFY(store.write(QStringLiteral("备"), memos.at(record - 1)));
+        }
+        QVERIFY(store.addRecord({QStringLiteral("己")}));
+        QVERIFY(store.goTo(5));
+        QVERIFY(store.deleteRecord());
+        QVERIFY(store.goTo(2));
+
+        const QString target = path(QStringLiteral("contains.qmv"));
+        QVERIFY2(store.copyRecordsContaining(target, QStringLiteral("备"), part,
+                                             {QStringLiteral("名"), QStringLiteral("备")}),
+                 qPrintable(store.lastError()));
+        QCOMPARE(store.recordNumber(), 2);
+        QVERIFY(store.open(target, QStringLiteral("c"), kPassword));
+        QCOMPARE(store.fieldCount(), 2);
+        QCOMPARE(names(store).join(QString()), copied);
+    }
+
+    void copyOfRecordsContainingNeedsATextField()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("fields.qmv"));
+        for (const QString& field : {QStringLiteral("金"), QStringLiteral("无此")}) {
+            QVERIFY(!store.copyRecordsContaining(path(QStringLiteral("none.qmv")), field,
+                                                 QStringLiteral("1")));
+            QVERIFY(!store.lastError().isEmpty());
+        }
+        QVERIFY(!QFile::exists(path(QStringLiteral("none.qmv"))));
+    }
+
     // Sorting every record of a table (no condition, nothing deleted) must still reorder them.
     void sortOfTheWholeTable()
     {
