@@ -766,6 +766,8 @@ bool RecordStore::writeToAll(int field, const QVariant& value, int fromRecord)
         return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
     sqlite3_bind_int(stmt.get(), 2, fromRecord);
     return stmt.run() || fail(lastMessage(table->db));
+}
+
 int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int setField,
                                  const QVariant& setValue, int fromRecord)
 {
@@ -813,6 +815,8 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
         return -1;
     }
     return sqlite3_changes(table->db);
+}
+
 bool RecordStore::copyRecordsContaining(const QString& target, const QString& field,
                                         const QString& part, const QStringList& fieldNames,
                                         const std::optional<QString>& password)

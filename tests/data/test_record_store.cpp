@@ -256,6 +256,8 @@ private slots:
         QVERIFY(store.open(path(QStringLiteral("many.qmv")), QStringLiteral("t"), kPassword));
         QCOMPARE(store.recordCount(), kept.size());
         QCOMPARE(names(store), kept);
+    }
+
     // Six records: 名 甲…己; 址 东村, written empty, never written, 东村, "东村 ", and a text
     // filling the field's 20 bytes; 金 written 0 on 乙 only, 50 on 甲, never on the others.
     void makeAddresses(RecordStore& store, const QString& file)
