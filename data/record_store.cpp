@@ -749,22 +749,31 @@ bool RecordStore::markDeletedWhereNear(int field, double value, double tolerance
     return stmt.run() || fail(lastMessage(table->db));
 }
 
-bool RecordStore::writeToAll(int field, const QVariant& value, int fromRecord)
+bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values, int fromRecord)
 {
     Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (field < 1 || field > table->layout.fields.size())
-        return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+    if (values.empty())
+        return true;
+    QByteArray sql = "UPDATE tb_records SET ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int field = values[i].first;
+        if (field < 1 || field > table->layout.fields.size())
+            return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+        sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
+    }
+    sql += " WHERE pos >= ?" + QByteArray::number(values.size() + 1);
     table->invalidateCursor();
     Statement stmt;
-    if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(field) +
-                                     " = ?1 WHERE pos >= ?2"))
+    if (!stmt.prepare(table->db, sql))
         return fail(lastMessage(table->db));
-    const FieldDef& def = table->layout.fields.at(field - 1);
-    if (!bindValue(stmt.get(), 1, def, value))
-        return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
-    sqlite3_bind_int(stmt.get(), 2, fromRecord);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const FieldDef& def = table->layout.fields.at(values[i].first - 1);
+        if (!bindValue(stmt.get(), int(i + 1), def, values[i].second))
+            return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
+    }
+    sqlite3_bind_int(stmt.get(), int(values.size() + 1), fromRecord);
     return stmt.run() || fail(lastMessage(table->db));
 }
 

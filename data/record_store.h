@@ -145,8 +145,8 @@ public:
     // Whole-column changes run inside the engine, from record fromRecord to the last.
     // Marks every record whose number field (a blank one reads 0) lies within tolerance of value.
     bool markDeletedWhereNear(int field, double value, double tolerance, int fromRecord = 1);
-    // Writes value, converted to the field's type, into field of every record.
-    bool writeToAll(int field, const QVariant& value, int fromRecord = 1);
+    // Writes the values, converted to their fields' types, into every record in one pass.
+    bool writeToAll(const std::vector<std::pair<int, QVariant>>& values, int fromRecord = 1);
     // Sets setField to setValue in every record from fromRecord on whose matchField equals
     // matchValue, as one statement inside the engine (atomic by itself, or part of the open
     // transaction). Texts match exactly, character for character; a blank value (empty text, 0,

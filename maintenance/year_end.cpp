@@ -48,8 +48,9 @@ bool carryOverLedger(RecordStore& store)
     Transaction transaction(store);
     return transaction.isOpen() &&
            store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) &&
-           store.purge() && store.writeToAll(ledger::b, 0.0, ledger::kFirstLoan) &&
-           store.writeToAll(ledger::x, 0.0, ledger::kFirstLoan) && transaction.commit();
+           store.purge() &&
+           store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan) &&
+           transaction.commit();
 }
 
 bool carryOverYear(Session& session, QString* failure)

@@ -204,15 +204,15 @@ private slots:
         QVERIFY(store.purge());
         QCOMPARE(names(store), QStringLiteral("甲,丁,己,辛").split(QLatin1Char(',')));
 
-        QVERIFY(store.writeToAll(6, 7.9, 2));               // an Int field truncates
-        QVERIFY(!store.writeToAll(3, QStringLiteral("x"))); // no date
-        QVERIFY(!store.writeToAll(0, 1));
+        QVERIFY(store.writeToAll({{6, 7.9}, {9, 2}}, 2));               // an Int field truncates
+        QVERIFY(!store.writeToAll({{6, 1}, {3, QStringLiteral("x")}})); // no date
+        QVERIFY(!store.writeToAll({{0, 1}}));
         store.closeAll();
         QVERIFY(store.open(path(QStringLiteral("column.qmv")), QStringLiteral("t"), kPassword));
         QList<qint64> written;
         for (store.first(); !store.isAfterLast(); store.skip())
-            written << store.integer(6);
-        QCOMPARE(written, QList<qint64>({5, 7, 7, 7}));
+            written << store.integer(6) << store.integer(9);
+        QCOMPARE(written, QList<qint64>({5, 0, 7, 2, 7, 2, 7, 2}));
     }
 
     // Many scattered marks, runs of neighbours and both ends: the rest keep their order and take

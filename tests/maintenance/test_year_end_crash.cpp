@@ -60,8 +60,8 @@ bool setUp(RecordStore& store, int step, int* nextId, QRandomGenerator& random)
             return false;
         ++settled;
     }
-    return store.writeToAll(ledger::b, double(step), ledger::kFirstLoan) &&
-           store.writeToAll(ledger::x, double(step), ledger::kFirstLoan) &&
+    return store.writeToAll({{ledger::b, double(step)}, {ledger::x, double(step)}},
+                            ledger::kFirstLoan) &&
            store.setSideValue(kStepKey, QByteArray::number(step)) && transaction.commit();
 }
 
