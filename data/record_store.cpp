@@ -548,6 +548,38 @@ bool RecordStore::write(int field, const QVariant& value)
     return modify({{field, value}});
 }
 
+// "UPDATE tb_records SET <column> = ?1, … WHERE pos <test> ?<n + 1>" for the n values, or empty
+// with the error set when a field is none.
+static QByteArray updateOf(const RecordStore::Table* table,
+                           const std::vector<std::pair<int, QVariant>>& values,
+                           const char* positionTest, QString* error)
+{
+    QByteArray sql = "UPDATE tb_records SET ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int field = values[i].first;
+        if (field < 1 || field > table->layout.fields.size()) {
+            *error = QStringLiteral("字段号 %1 不存在").arg(field);
+            return {};
+        }
+        sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
+    }
+    return sql + " WHERE pos " + positionTest + " ?" + QByteArray::number(values.size() + 1);
+}
+
+// Binds the values to ?1…?n, each converted to its field's type.
+static bool bindValues(sqlite3_stmt* stmt, const RecordStore::Table* table,
+                       const std::vector<std::pair<int, QVariant>>& values, QString* error)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const FieldDef& def = table->layout.fields.at(values[i].first - 1);
+        if (!bindValue(stmt, int(i + 1), def, values[i].second)) {
+            *error = QStringLiteral("字段 %1 不能取这个值").arg(def.name);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
 {
     Table* table = writableRow(currentTable(), &m_error);
@@ -555,14 +587,9 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
         return false;
     if (values.empty())
         return true;
-    QByteArray sql = "UPDATE tb_records SET ";
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int field = values[i].first;
-        if (field < 1 || field > table->layout.fields.size())
-            return fail(QStringLiteral("字段号 %1 不存在").arg(field));
-        sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
-    }
-    sql += " WHERE pos = ?" + QByteArray::number(values.size() + 1);
+    const QByteArray sql = updateOf(table, values, "=", &m_error);
+    if (sql.isEmpty())
+        return false;
     // A single field is written often (postings, stamps): keep its statement.
     Statement local;
     Statement* stmt = &local;
@@ -574,11 +601,8 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
     } else if (!local.prepare(table->db, sql)) {
         return fail(lastMessage(table->db));
     }
-    for (size_t i = 0; i < values.size(); ++i) {
-        const FieldDef& def = table->layout.fields.at(values[i].first - 1);
-        if (!bindValue(stmt->get(), int(i + 1), def, values[i].second))
-            return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
-    }
+    if (!bindValues(stmt->get(), table, values, &m_error))
+        return false;
     sqlite3_bind_int(stmt->get(), int(values.size() + 1), table->position);
     if (!stmt->run())
         return fail(lastMessage(table->db));
@@ -756,23 +780,15 @@ bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values
         return false;
     if (values.empty())
         return true;
-    QByteArray sql = "UPDATE tb_records SET ";
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int field = values[i].first;
-        if (field < 1 || field > table->layout.fields.size())
-            return fail(QStringLiteral("字段号 %1 不存在").arg(field));
-        sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
-    }
-    sql += " WHERE pos >= ?" + QByteArray::number(values.size() + 1);
+    const QByteArray sql = updateOf(table, values, ">=", &m_error);
+    if (sql.isEmpty())
+        return false;
     table->invalidateCursor();
     Statement stmt;
     if (!stmt.prepare(table->db, sql))
         return fail(lastMessage(table->db));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const FieldDef& def = table->layout.fields.at(values[i].first - 1);
-        if (!bindValue(stmt.get(), int(i + 1), def, values[i].second))
-            return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
-    }
+    if (!bindValues(stmt.get(), table, values, &m_error))
+        return false;
     sqlite3_bind_int(stmt.get(), int(values.size() + 1), fromRecord);
     return stmt.run() || fail(lastMessage(table->db));
 }
