@@ -99,6 +99,14 @@ QString keepFolderName(const QString& prefix, const QDateTime& now)
                         .arg(now.time().second());
 }
 
+QString unusedFolderName(const DataDir& dir, const QString& name)
+{
+    QString unused = name;
+    for (int n = 2; files::exists(dir.path(unused)); ++n)
+        unused = name + QStringLiteral("_%1").arg(n);
+    return unused;
+}
+
 bool finishInterruptedReplacement(const DataDir& dir)
 {
     const DataDir staging(dir.path(kStagingFolder));
@@ -129,10 +137,7 @@ bool FileReplacement::begin(QString* error)
             *error = QStringLiteral("无法在资料文件夹 %1 里准备文件").arg(m_dir.root());
         return false;
     }
-    // Two replacements within one second keep their files apart.
-    const QString base = m_keepFolder;
-    for (int n = 2; files::exists(m_dir.path(m_keepFolder)); ++n)
-        m_keepFolder = base + QStringLiteral("_%1").arg(n);
+    m_keepFolder = unusedFolderName(m_dir, m_keepFolder);
     m_begun = true;
     return true;
 }

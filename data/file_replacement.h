@@ -61,6 +61,10 @@ private:
 // "导入前2012年3月5日10时20分30秒": prefix followed by the date and time without leading zeros.
 QString keepFolderName(const QString& prefix, const QDateTime& now);
 
+// name, or name with "_2", "_3" … appended when it is taken in dir: two keep folders made within
+// one second stay apart.
+QString unusedFolderName(const DataDir& dir, const QString& name);
+
 // Called at start, before anything in the data directory is read: carries out a replacement whose
 // plan was written before a kill, or throws away a staging folder without a plan. True when the
 // data directory is in a whole state afterwards (also when nothing was pending).

@@ -17,11 +17,7 @@ namespace yearend {
 QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const QDateTime& now,
                                  QString* error)
 {
-    const QString base = keepFolderName(KeepFolderPrefix, now);
-    QString name = base;
-    for (int n = 2; files::exists(dir.path(name)); ++n)
-        name = base + QStringLiteral("_%1").arg(n);
-    const DataDir keep(dir.path(name));
+    const DataDir keep(dir.path(unusedFolderName(dir, keepFolderName(KeepFolderPrefix, now))));
     if (!files::makeDir(keep.root())) {
         *error = QStringLiteral("无法建立文件夹 %1").arg(keep.root());
         return {};
