@@ -1,6 +1,7 @@
 #include "app/ui/login_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/program_font.h"
+#include "app/ui/program_icon.h"
 #include "data/data_dir.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
     files::makeNewFilesPrivate();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taliborn"));
+    // The desktop entry's name, so that the desktop matches the windows to their menu entry.
+    QApplication::setDesktopFileName(QStringLiteral("org.taliborn.Taliborn"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setFont(programFont());
 
     QtPrompts prompts;

@@ -9,6 +9,7 @@ packages=(
     libsqlcipher-dev sqlcipher libsodium-dev libzstd-dev
     libbenchmark-dev libxlsxwriter-dev unzip
     fonts-noto-cjk xvfb xauth
+    desktop-file-utils appstream
 )
 
 missing=()
