@@ -75,6 +75,7 @@ AboutWindow::AboutWindow(const QString& dataDir, const MainMenu& menu, QWidget* 
     auto* keys = new QGridLayout;
     keys->setHorizontalSpacing(16);
     keys->setVerticalSpacing(2);
+    keys->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [key, caption] : shortcuts(menu)) {
         keys->addWidget(new QLabel(key), row, 0);
