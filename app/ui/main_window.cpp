@@ -4,6 +4,7 @@
 #include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/ui/desk_commands.h"
 #include "app/ui/general_ledger_view.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/loan_lookups.h"
@@ -12,6 +13,7 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/name_box.h"
 #include "app/ui/print_grid.h"
+#include "app/ui/tray_icon.h"
 #include "app/ui/village_tree.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
@@ -38,6 +40,7 @@
 #include "platform/window_geometry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
@@ -48,16 +51,6 @@
 #include <QTreeView>
 
 namespace {
-
-const QString kProgramDescription =
-    QStringLiteral("Taliborn 是农村信用社信贷员管理贷款台帐的程序。\n\n"
-                   "登记、修改、查找和删除贷款，按村名归类；归还本金、结付利息、登记催收，"
-                   "并自动计算贷款的应收利息；按揭贷款的还款计划和分期还款；"
-                   "列出清单、排序和查询，打印催收通知和还款证明；新年结转，"
-                   "每日自动留底，U盘备份和按日恢复。\n\n"
-                   "全部资料都保存在程序的资料文件夹里，请经常做好U盘备份。");
-
-const QString kProgramAuthor = QStringLiteral("Taliborn 开发组");
 
 ItemSearch itemSearchOf(const LoanEntry& e)
 {
@@ -133,10 +126,10 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_maintenanceHost.endProgram = [this] { endProgram(0); };
     m_maintenanceHost.drives = &m_drives;
 
-    // The commands whose windows are not built yet stay disabled.
-    const QList<MenuCommand> notServedYet = {MenuCommand::AlarmClock, MenuCommand::Calculator};
     for (MenuCommand command : m_menu->commands())
-        m_menu->action(command)->setEnabled(!notServedYet.contains(command));
+        m_menu->action(command)->setEnabled(true);
+    m_alarm =
+        new DeskAlarm(session, m_menu->action(MenuCommand::AlarmClock), &QApplication::beep, this);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
     connect(m_controls.nextPageButton, &QPushButton::clicked, this,
             [this] { writeNextNoticePage(m_session, m_listHost, m_noticePager); });
@@ -152,6 +145,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     if (closeLogin)
         closeLogin();
     setWindowTitle(caption);
+    setWindowIcon(programIcon());
+    m_tray = new TrayIcon(this);
     normalDisplay();
 }
 
@@ -275,11 +270,17 @@ void MainWindow::runCommand(MenuCommand command)
     case MenuCommand::BlacklistImport:
         importBlacklist(m_session);
         break;
+    case MenuCommand::AlarmClock:
+        m_alarm->open();
+        break;
+    case MenuCommand::Calculator:
+        runCalculator();
+        break;
     case MenuCommand::AboutProgram:
-        m_session.prompts().message(titles::Notice, kProgramDescription, PromptIcon::Information);
+        openAboutWindow(m_session, *m_menu, this);
         break;
     case MenuCommand::AboutAuthor:
-        m_session.prompts().message(titles::Notice, kProgramAuthor, PromptIcon::Information);
+        showProgramMakers(m_session);
         break;
     case MenuCommand::NewLoan:
         openLoanForm(6);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class DeskAlarm;
 class GeometryKeeper;
 struct LoanFormHooks;
 class LoanLookups;
@@ -19,6 +20,7 @@ class MainMenu;
 class PrintGrid;
 class ProportionalLayout;
 class Session;
+class TrayIcon;
 class VillageTree;
 enum class MenuCommand;
 enum class RepaymentCommand;
@@ -109,5 +111,7 @@ private:
     SystemRemovableDrives m_drives;
     MaintenanceHost m_maintenanceHost;
     notices::NoticePager m_noticePager;
+    DeskAlarm* m_alarm = nullptr;
+    TrayIcon* m_tray = nullptr;
     bool m_ended = false;
 };

@@ -1,3 +1,4 @@
+#include "app/ui/about_window.h"
 #include "app/ui/lookup_combo.h"
 #include "app/ui/main_menu.h"
 #include "app/ui/main_window.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(MenuCommand)
@@ -115,8 +117,7 @@ private slots:
             true);
         row("blacklist import", {run, QStringLiteral("&D.加黑名单"), QStringLiteral("&2.导入")},
             MenuCommand::BlacklistImport, "", true);
-        row("alarm clock", {run, QStringLiteral("&I.打开闹钟")}, MenuCommand::AlarmClock, "",
-            false);
+        row("alarm clock", {run, QStringLiteral("&I.打开闹钟")}, MenuCommand::AlarmClock, "", true);
         row("new loan F2", {lend, QStringLiteral("&X.新放贷款")}, MenuCommand::NewLoan, "F2", true);
         row("modify one F3", {lend, QStringLiteral("&I.修改贷款"), QStringLiteral("单笔修改")},
             MenuCommand::ModifyLoan, "F3", true);
@@ -129,7 +130,7 @@ private slots:
         row("compute F8", {collect, QStringLiteral("&L.利息计算")}, MenuCommand::ComputeInterest,
             "F8", true);
         row("calculator F9", {collect, QStringLiteral("&X.计算器")}, MenuCommand::Calculator, "F9",
-            false);
+            true);
         row("mortgage repayment F11", {collect, QStringLiteral("&0.按揭还款")},
             MenuCommand::MortgageRepayment, "F11", true);
         row("mortgage calculator F12", {collect, QStringLiteral("&$.按揭计算")},
@@ -226,71 +227,15 @@ private slots:
         QVERIFY(!bar->actions().contains(tree->menuAction()));
     }
 
-    void onlyServedCommandsAreEnabled()
+    void everyCommandIsEnabled()
     {
         Fixture f;
         MainWindow& window = f.create();
-        QList<MenuCommand> served = {MenuCommand::Refresh,
-                                     MenuCommand::CloseProgram,
-                                     MenuCommand::RateTables,
-                                     MenuCommand::RegisterVillage,
-                                     MenuCommand::BlacklistAdd,
-                                     MenuCommand::BlacklistImport,
-                                     MenuCommand::AboutProgram,
-                                     MenuCommand::AboutAuthor,
-                                     MenuCommand::TreeUnregisterVillage,
-                                     MenuCommand::NewLoan,
-                                     MenuCommand::ModifyLoan,
-                                     MenuCommand::DeleteLoan,
-                                     MenuCommand::ItemSearch,
-                                     MenuCommand::TreeModifyLoan,
-                                     MenuCommand::TreeInsertLoan,
-                                     MenuCommand::RepayPrincipal,
-                                     MenuCommand::PayInterest,
-                                     MenuCommand::CollectionVisit,
-                                     MenuCommand::MortgageRepayment,
-                                     MenuCommand::ComputeInterest,
-                                     MenuCommand::MortgageCalculator,
-                                     MenuCommand::TreeComputeInterest,
-                                     MenuCommand::TreeRepayPrincipal,
-                                     MenuCommand::TreePayInterest,
-                                     MenuCommand::ListDefault,
-                                     MenuCommand::ListCustom,
-                                     MenuCommand::ListBadByTerm,
-                                     MenuCommand::ListBadByRisk,
-                                     MenuCommand::ListGood,
-                                     MenuCommand::RepaymentCertificate,
-                                     MenuCommand::NoticeOne,
-                                     MenuCommand::NoticeMany,
-                                     MenuCommand::NoticeOverdueMortgages,
-                                     MenuCommand::NoticeMortgagesThisMonth,
-                                     MenuCommand::NoticeMortgagesNextMonth,
-                                     MenuCommand::PrintStart,
-                                     MenuCommand::YearEnd,
-                                     MenuCommand::BackupToDrive,
-                                     MenuCommand::ImportFromDrive,
-                                     MenuCommand::RestoreDay,
-                                     MenuCommand::ModifyLoans,
-                                     MenuCommand::NoteWrite,
-                                     MenuCommand::NoteRead,
-                                     MenuCommand::NoteSearch,
-                                     MenuCommand::OpenSpreadsheet};
-        for (int item = int(MenuCommand::LoanYear); item <= int(MenuCommand::LoansThisYear); ++item)
-            served << MenuCommand(item);
-        for (int item = int(MenuCommand::SortByBalance); item <= int(MenuCommand::SortByInstalment);
-             ++item)
-            served << MenuCommand(item);
-        served << MenuCommand::GeneralLedger;
-        for (int item = int(MenuCommand::RepaymentsOfLoan);
-             item <= int(MenuCommand::RepaymentJournal); ++item)
-            served << MenuCommand(item);
-        for (int item = int(MenuCommand::SettledWithinQuarter);
-             item <= int(MenuCommand::InterestForecast); ++item)
-            served << MenuCommand(item);
         const QList<MenuCommand> commands = window.menu().commands();
         QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
         for (MenuCommand command : commands)
-            QCOMPARE(window.menu().action(command)->isEnabled(), served.contains(command));
+            QVERIFY2(window.menu().action(command)->isEnabled(),
+                     qPrintable(window.menu().action(command)->text()));
     }
 
     void firstStartCreatesLedgerAndCaption()
@@ -438,15 +383,25 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
-    void aboutBoxesNameNoOneButTheProgram()
+    void aboutItemsNameNoOneButTheProgram()
     {
         Fixture f;
         MainWindow& window = f.create();
         window.menu().action(MenuCommand::AboutAuthor)->trigger();
+        QCOMPARE(f.prompts.shownTexts(), QStringList{QStringLiteral("Taliborn 开发组")});
+
+        // The about window opens over the main window without blocking it, and goes when closed.
         window.menu().action(MenuCommand::AboutProgram)->trigger();
-        QCOMPARE(f.prompts.shown().size(), 2);
-        QCOMPARE(f.prompts.shown().at(0).text, QStringLiteral("Taliborn 开发组"));
-        QVERIFY(f.prompts.shown().at(1).text.startsWith(QStringLiteral("Taliborn ")));
+        auto* about = window.findChild<AboutWindow*>();
+        QVERIFY(about);
+        QVERIFY(about->isVisible());
+        const QList<QLabel*> labels = about->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+            return label->text() == f.session.dataDir().root();
+        }));
+        about->close();
+        QTRY_VERIFY(!window.findChild<AboutWindow*>());
+        QCOMPARE(f.prompts.shown().size(), 1);
         QVERIFY(!window.hasEnded());
     }
 
