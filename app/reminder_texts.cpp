@@ -1,0 +1,148 @@
+#include "app/reminder_texts.h"
+
+#include "app/current_loan.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/values.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+#include <QVector>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+const QString kSection = QStringLiteral("提醒");
+constexpr int kLongestWindow = 36500;
+
+// A loan as one reminder line shows it.
+struct Line
+{
+    QDate date;
+    int record = 0;
+    QString name, account, dateNote;
+    double balance = 0;
+};
+
+std::optional<int> days(const IniFile& file, const QString& key)
+{
+    bool ok = false;
+    const int value = file.value(kSection, key).toInt(&ok);
+    if (!ok || value < 0 || value > kLongestWindow)
+        return std::nullopt;
+    return value;
+}
+
+QString textOf(QVector<Line> lines, const QString& heading, const QString& dateCaption)
+{
+    if (lines.isEmpty())
+        return {};
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.date < b.date; });
+    QString text = heading.arg(lines.size()) + u'\n' + QStringLiteral("客户名称\t帐  号\t") +
+                   dateCaption + QStringLiteral("\t余额(元)");
+    for (const Line& line : lines) {
+        text += u'\n' + line.name + u'\t' + line.account + u'\t' + dateText(line.date) +
+                line.dateNote + u'\t' + withThousands(line.balance, 2);
+    }
+    return text;
+}
+
+} // namespace
+
+ReminderWindows readReminderWindows(const QString& pzIniPath)
+{
+    const ReminderWindows defaults;
+    const IniFile file(pzIniPath);
+    if (!file.isLoaded())
+        return defaults;
+    ReminderWindows windows;
+    windows.dueDays = days(file, QStringLiteral("到期天数")).value_or(defaults.dueDays);
+    const std::optional<int> from = days(file, QStringLiteral("跟踪起始天数"));
+    const std::optional<int> to = days(file, QStringLiteral("跟踪截止天数"));
+    windows.followUpFrom = from.value_or(defaults.followUpFrom);
+    windows.followUpTo = to.value_or(defaults.followUpTo);
+    // A window that ends before it starts would silently remind of nothing.
+    if (windows.followUpFrom > windows.followUpTo) {
+        windows.followUpFrom = defaults.followUpFrom;
+        windows.followUpTo = defaults.followUpTo;
+    }
+    return windows;
+}
+
+ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
+                                const ReminderWindows& windows)
+{
+    QVector<Line> due, followUp, further;
+    const int current = store.recordNumber();
+
+    // The dates and the balance decide; the name and account are read for listed loans only.
+    ledger::forEachLoan(store, [&] {
+        if (store.isDeleted())
+            return true;
+        const double balance = store.number(ledger::金);
+        const bool outstanding = greaterThan(balance, 0.0);
+        std::optional<Line> line;
+        auto add = [&](QVector<Line>& list, const QDate& date, const QString& note = {}) {
+            if (!line) {
+                line = Line{};
+                line->record = store.recordNumber();
+                line->name = store.text(ledger::名);
+                line->account = intText(store.integer(ledger::科));
+                line->balance = balance;
+            }
+            if (line->name.isEmpty())
+                return;
+            Line entry = *line;
+            entry.date = date;
+            entry.dateNote = note;
+            list.append(entry);
+        };
+
+        if (outstanding) {
+            const QDateTime dueDate = store.dateTime(ledger::到);
+            const QDateTime extension = store.dateTime(ledger::展期);
+            const QDateTime effective = effectiveDueDate(dueDate, extension);
+            if (!isNoDate(effective) && std::abs(today.daysTo(effective.date())) <= windows.dueDays)
+                add(due, effective.date(),
+                    effective == dueDate ? QString() : QStringLiteral("(展期)"));
+
+            const QDateTime granted = store.dateTime(ledger::借);
+            const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(today);
+            if (age >= windows.followUpFrom && age <= windows.followUpTo)
+                add(followUp, granted.date());
+        }
+
+        const QDateTime reminder = store.dateTime(ledger::约);
+        if (!isNoDate(reminder) && reminder.date() <= today)
+            add(further, reminder.date());
+        return true;
+    });
+
+    if (current >= 1 && current <= store.recordCount())
+        store.goTo(current);
+
+    ReminderTexts texts;
+    texts.dueSoon = textOf(due,
+                           QStringLiteral("到期日在前后") + QString::number(windows.dueDays) +
+                               QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
+                           QStringLiteral("到期日期"));
+    texts.followUp =
+        textOf(followUp,
+               QString::number(windows.followUpFrom) + u'至' + QString::number(windows.followUpTo) +
+                   QStringLiteral("天前发放的贷款共%1笔，请做第一次跟踪调查："),
+               QStringLiteral("借款日期"));
+    texts.further =
+        textOf(further, QStringLiteral("约定日期已到的贷款共%1笔："), QStringLiteral("约定日期"));
+    return texts;
+}
+
+ReminderTexts readReminderTexts(Session& session)
+{
+    return readReminderTexts(session.store(), session.clock().today(),
+                             readReminderWindows(session.dataDir().path(filenames::Villages)));
+}
