@@ -4,6 +4,7 @@
 #include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/reminder_texts.h"
 #include "app/ui/general_ledger_view.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/loan_lookups.h"
@@ -12,6 +13,7 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/name_box.h"
 #include "app/ui/print_grid.h"
+#include "app/ui/reminder_steps.h"
 #include "app/ui/village_tree.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
@@ -110,6 +112,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     connect(m_tree, &VillageTree::loanChosen, this, &MainWindow::loanChosenInTree);
     connect(m_tree, &VillageTree::closed, this, &MainWindow::fillLookupsAndShow);
     connect(m_tree, &VillageTree::menuRequested, this, &MainWindow::treeMenu);
+    m_reminders = new ReminderSteps(
+        session, m_controls, [this] { clearDisplay(); }, [this] { normalDisplay(); }, this);
 
     m_printGrid = std::make_unique<PrintGrid>(session, this);
     m_listHost.owner = this;
@@ -152,7 +156,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     if (closeLogin)
         closeLogin();
     setWindowTitle(caption);
-    normalDisplay();
+    if (!m_reminders->start(readReminderTexts(session)))
+        normalDisplay();
 }
 
 MainWindow::~MainWindow() = default;

@@ -18,6 +18,7 @@ class MainBackground;
 class MainMenu;
 class PrintGrid;
 class ProportionalLayout;
+class ReminderSteps;
 class Session;
 class VillageTree;
 enum class MenuCommand;
@@ -26,7 +27,8 @@ enum class RepaymentCommand;
 // The program's home: the current loan's display, the lookups, the tree of villages and the
 // menus through which every other window is reached. The constructor creates the window in
 // full: controls, geometry from "peizi.ini", the ledger opened (created or upgraded), the login
-// window closed, the caption set and the normal display shown. When the ledger can be neither
+// window closed, the caption set and the normal display shown, or the first reminder step
+// when the ledger has loans to remind of. When the ledger can be neither
 // opened nor created, the officer is told and the program ends: hasEnded() is then already true.
 //
 // The program ends when this window closes: the closing steps run exactly once, whether the
@@ -103,6 +105,7 @@ private:
     GeometryKeeper* m_geometry;
     LoanLookups* m_lookups;
     VillageTree* m_tree;
+    ReminderSteps* m_reminders;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
     CalculatorHost m_calculatorHost;
