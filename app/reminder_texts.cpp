@@ -78,53 +78,52 @@ ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows)
 {
     QVector<Line> due, followUp, further;
-    const int current = store.recordNumber();
+    enum Column
+    {
+        Name,
+        Account,
+        Balance,
+        Due,
+        Extension,
+        Granted,
+        Reminder
+    };
+    store.readColumns(
+        {ledger::名, ledger::科, ledger::金, ledger::到, ledger::展期, ledger::借, ledger::约},
+        [&](int record, const QVariantList& values) {
+            const QString name = values.at(Name).toString();
+            if (name.isEmpty())
+                return true;
+            const Line loan{{},   record,
+                            name, intText(values.at(Account).toLongLong()),
+                            {},   values.at(Balance).toDouble()};
+            auto add = [&](QVector<Line>& list, const QDate& date, const QString& note = {}) {
+                list.append(loan);
+                list.last().date = date;
+                list.last().dateNote = note;
+            };
 
-    // The dates and the balance decide; the name and account are read for listed loans only.
-    ledger::forEachLoan(store, [&] {
-        if (store.isDeleted())
-            return true;
-        const double balance = store.number(ledger::金);
-        const bool outstanding = greaterThan(balance, 0.0);
-        std::optional<Line> line;
-        auto add = [&](QVector<Line>& list, const QDate& date, const QString& note = {}) {
-            if (!line) {
-                line = Line{};
-                line->record = store.recordNumber();
-                line->name = store.text(ledger::名);
-                line->account = intText(store.integer(ledger::科));
-                line->balance = balance;
+            if (greaterThan(loan.balance, 0.0)) {
+                const QDateTime dueDate = values.at(Due).toDateTime();
+                const QDateTime effective =
+                    effectiveDueDate(dueDate, values.at(Extension).toDateTime());
+                if (!isNoDate(effective) &&
+                    std::abs(today.daysTo(effective.date())) <= windows.dueDays)
+                    add(due, effective.date(),
+                        effective == dueDate ? QString() : QStringLiteral("(展期)"));
+
+                const QDateTime granted = values.at(Granted).toDateTime();
+                const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(today);
+                if (age >= windows.followUpFrom && age <= windows.followUpTo)
+                    add(followUp, granted.date());
             }
-            if (line->name.isEmpty())
-                return;
-            Line entry = *line;
-            entry.date = date;
-            entry.dateNote = note;
-            list.append(entry);
-        };
 
-        if (outstanding) {
-            const QDateTime dueDate = store.dateTime(ledger::到);
-            const QDateTime extension = store.dateTime(ledger::展期);
-            const QDateTime effective = effectiveDueDate(dueDate, extension);
-            if (!isNoDate(effective) && std::abs(today.daysTo(effective.date())) <= windows.dueDays)
-                add(due, effective.date(),
-                    effective == dueDate ? QString() : QStringLiteral("(展期)"));
-
-            const QDateTime granted = store.dateTime(ledger::借);
-            const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(today);
-            if (age >= windows.followUpFrom && age <= windows.followUpTo)
-                add(followUp, granted.date());
-        }
-
-        const QDateTime reminder = store.dateTime(ledger::约);
-        if (!isNoDate(reminder) && reminder.date() <= today)
-            add(further, reminder.date());
-        return true;
-    });
-
-    if (current >= 1 && current <= store.recordCount())
-        store.goTo(current);
+            const QDateTime reminder = values.at(Reminder).toDateTime();
+            if (!isNoDate(reminder) && reminder.date() <= today)
+                add(further, reminder.date());
+            return true;
+        },
+        ledger::kFirstLoan);
 
     ReminderTexts texts;
     texts.dueSoon = textOf(due,

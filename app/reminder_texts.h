@@ -41,9 +41,9 @@ struct ReminderTexts
     bool isEmpty() const { return dueSoon.isEmpty() && followUp.isEmpty() && further.isEmpty(); }
 };
 
-// One pass over the loans of the current ledger, reading only the fields the texts need (no
+// One query over the loans of the current ledger reading only the fields the texts need (no
 // photographs, no memos); records without a name and records marked deleted are passed over.
-// The store's current record is restored afterwards.
+// The store's current record stays as it was.
 ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows);
 
