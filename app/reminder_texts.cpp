@@ -19,14 +19,7 @@ namespace {
 const QString kSection = QStringLiteral("提醒");
 constexpr int kLongestWindow = 36500;
 
-// A loan as one reminder line shows it.
-struct Line
-{
-    QDate date;
-    int record = 0;
-    QString name, account, dateNote;
-    double balance = 0;
-};
+using Line = ReminderCollector::Line;
 
 std::optional<int> days(const IniFile& file, const QString& key)
 {
@@ -74,10 +67,68 @@ ReminderWindows readReminderWindows(const QString& pzIniPath)
     return windows;
 }
 
+ReminderCollector::ReminderCollector(const QDate& today, const ReminderWindows& windows)
+    : m_today(today), m_windows(windows)
+{
+}
+
+void ReminderCollector::add(const RecordStore& store)
+{
+    if (store.isDeleted())
+        return;
+    add(store.recordNumber(), store.text(ledger::名), store.integer(ledger::科),
+        store.number(ledger::金), store.dateTime(ledger::到), store.dateTime(ledger::展期),
+        store.dateTime(ledger::借), store.dateTime(ledger::约));
+}
+
+void ReminderCollector::add(int record, const QString& name, qint64 account, double balance,
+                            const QDateTime& due, const QDateTime& extension,
+                            const QDateTime& granted, const QDateTime& reminder)
+{
+    if (name.isEmpty())
+        return;
+    const Line loan{{}, record, name, intText(account), {}, balance};
+    auto list = [&](QVector<Line>& lines, const QDate& date, const QString& note = {}) {
+        lines.append(loan);
+        lines.last().date = date;
+        lines.last().dateNote = note;
+    };
+
+    if (greaterThan(balance, 0.0)) {
+        const QDateTime effective = effectiveDueDate(due, extension);
+        if (!isNoDate(effective) && std::abs(m_today.daysTo(effective.date())) <= m_windows.dueDays)
+            list(m_due, effective.date(), effective == due ? QString() : QStringLiteral("(展期)"));
+
+        const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(m_today);
+        if (age >= m_windows.followUpFrom && age <= m_windows.followUpTo)
+            list(m_followUp, granted.date());
+    }
+
+    if (!isNoDate(reminder) && reminder.date() <= m_today)
+        list(m_further, reminder.date());
+}
+
+ReminderTexts ReminderCollector::texts() const
+{
+    ReminderTexts texts;
+    texts.dueSoon = textOf(m_due,
+                           QStringLiteral("到期日在前后") + QString::number(m_windows.dueDays) +
+                               QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
+                           QStringLiteral("到期日期"));
+    texts.followUp = textOf(m_followUp,
+                            QString::number(m_windows.followUpFrom) + u'至' +
+                                QString::number(m_windows.followUpTo) +
+                                QStringLiteral("天前发放的贷款共%1笔，请做第一次跟踪调查："),
+                            QStringLiteral("借款日期"));
+    texts.further =
+        textOf(m_further, QStringLiteral("约定日期已到的贷款共%1笔："), QStringLiteral("约定日期"));
+    return texts;
+}
+
 ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows)
 {
-    QVector<Line> due, followUp, further;
+    ReminderCollector collector(today, windows);
     enum Column
     {
         Name,
@@ -90,58 +141,19 @@ ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
     };
     store.readColumns(
         {ledger::名, ledger::科, ledger::金, ledger::到, ledger::展期, ledger::借, ledger::约},
-        [&](int record, const QVariantList& values) {
-            const QString name = values.at(Name).toString();
-            if (name.isEmpty())
-                return true;
-            const Line loan{{},   record,
-                            name, intText(values.at(Account).toLongLong()),
-                            {},   values.at(Balance).toDouble()};
-            auto add = [&](QVector<Line>& list, const QDate& date, const QString& note = {}) {
-                list.append(loan);
-                list.last().date = date;
-                list.last().dateNote = note;
-            };
-
-            if (greaterThan(loan.balance, 0.0)) {
-                const QDateTime dueDate = values.at(Due).toDateTime();
-                const QDateTime effective =
-                    effectiveDueDate(dueDate, values.at(Extension).toDateTime());
-                if (!isNoDate(effective) &&
-                    std::abs(today.daysTo(effective.date())) <= windows.dueDays)
-                    add(due, effective.date(),
-                        effective == dueDate ? QString() : QStringLiteral("(展期)"));
-
-                const QDateTime granted = values.at(Granted).toDateTime();
-                const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(today);
-                if (age >= windows.followUpFrom && age <= windows.followUpTo)
-                    add(followUp, granted.date());
-            }
-
-            const QDateTime reminder = values.at(Reminder).toDateTime();
-            if (!isNoDate(reminder) && reminder.date() <= today)
-                add(further, reminder.date());
+        [&](int record, const QVariantList& v) {
+            collector.add(record, v.at(Name).toString(), v.at(Account).toLongLong(),
+                          v.at(Balance).toDouble(), v.at(Due).toDateTime(),
+                          v.at(Extension).toDateTime(), v.at(Granted).toDateTime(),
+                          v.at(Reminder).toDateTime());
             return true;
         },
         ledger::kFirstLoan);
-
-    ReminderTexts texts;
-    texts.dueSoon = textOf(due,
-                           QStringLiteral("到期日在前后") + QString::number(windows.dueDays) +
-                               QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
-                           QStringLiteral("到期日期"));
-    texts.followUp =
-        textOf(followUp,
-               QString::number(windows.followUpFrom) + u'至' + QString::number(windows.followUpTo) +
-                   QStringLiteral("天前发放的贷款共%1笔，请做第一次跟踪调查："),
-               QStringLiteral("借款日期"));
-    texts.further =
-        textOf(further, QStringLiteral("约定日期已到的贷款共%1笔："), QStringLiteral("约定日期"));
-    return texts;
+    return collector.texts();
 }
 
-ReminderTexts readReminderTexts(Session& session)
+ReminderCollector reminderCollector(const Session& session)
 {
-    return readReminderTexts(session.store(), session.clock().today(),
+    return ReminderCollector(session.clock().today(),
                              readReminderWindows(session.dataDir().path(filenames::Villages)));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QVector>
 
 class RecordStore;
 class Session;
@@ -41,12 +43,42 @@ struct ReminderTexts
     bool isEmpty() const { return dueSoon.isEmpty() && followUp.isEmpty() && further.isEmpty(); }
 };
 
+// Gathers the loans to remind of, one loan at a time, so that a walk over the ledger made
+// anyway (the lookups' at start-up) can fill the texts without a pass of its own: a pass over
+// the ledger costs about the same however few fields it reads.
+class ReminderCollector
+{
+public:
+    ReminderCollector(const QDate& today, const ReminderWindows& windows);
+
+    // The loan current in store (a ledger record). Records without a name and records marked
+    // deleted are passed over.
+    void add(const RecordStore& store);
+    void add(int record, const QString& name, qint64 account, double balance, const QDateTime& due,
+             const QDateTime& extension, const QDateTime& granted, const QDateTime& reminder);
+
+    ReminderTexts texts() const;
+
+    // A loan as one reminder line shows it.
+    struct Line
+    {
+        QDate date;
+        int record = 0;
+        QString name, account, dateNote;
+        double balance = 0;
+    };
+
+private:
+    QDate m_today;
+    ReminderWindows m_windows;
+    QVector<Line> m_due, m_followUp, m_further;
+};
+
 // One query over the loans of the current ledger reading only the fields the texts need (no
 // photographs, no memos); records without a name and records marked deleted are passed over.
 // The store's current record stays as it was.
 ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows);
 
-// The texts for the session's ledger on the clock's today, with the windows from the data
-// directory's "pz.ini".
-ReminderTexts readReminderTexts(Session& session);
+// The windows from the data directory's "pz.ini" and a collector on the clock's today.
+ReminderCollector reminderCollector(const Session& session);

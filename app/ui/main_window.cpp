@@ -156,8 +156,11 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     if (closeLogin)
         closeLogin();
     setWindowTitle(caption);
-    if (!m_reminders->start(readReminderTexts(session)))
-        normalDisplay();
+    ReminderCollector reminders = reminderCollector(session);
+    m_startupReminders = &reminders;
+    normalDisplay();
+    m_startupReminders = nullptr;
+    m_reminders->start(reminders.texts());
 }
 
 MainWindow::~MainWindow() = default;
@@ -206,7 +209,11 @@ void MainWindow::clearDisplay()
 void MainWindow::fillLookupsAndShow()
 {
     RecordStore& store = m_session.store();
-    const LookupEntries entries = readLookupEntries(store);
+    const LookupEntries entries =
+        m_startupReminders
+            ? readLookupEntries(store,
+                                [this](const RecordStore& loan) { m_startupReminders->add(loan); })
+            : readLookupEntries(store);
     m_lookups->fill(entries);
     int entry = m_session.currentRecord - ledger::kFirstLoan;
     if (entry < 0 || entry >= entries.records.size())

@@ -18,6 +18,7 @@ class MainBackground;
 class MainMenu;
 class PrintGrid;
 class ProportionalLayout;
+class ReminderCollector;
 class ReminderSteps;
 class Session;
 class VillageTree;
@@ -106,6 +107,8 @@ private:
     LoanLookups* m_lookups;
     VillageTree* m_tree;
     ReminderSteps* m_reminders;
+    // Set while the start-up's first display gathers the reminders in its walk over the ledger.
+    ReminderCollector* m_startupReminders = nullptr;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
     CalculatorHost m_calculatorHost;

@@ -43,7 +43,31 @@ struct LedgerFixture : SessionFixture
                               {ledger::展期, day(extension)}}));
     }
 
-    ReminderTexts texts() { return readReminderTexts(session); }
+    ReminderWindows windows() const { return readReminderWindows(path(filenames::Villages)); }
+
+    // The texts of the query over the ledger.
+    ReminderTexts texts() { return readReminderTexts(store, clock.today(), windows()); }
+
+    // The same gathered from a walk through the store's current record, as the start-up does.
+    ReminderTexts walkedTexts()
+    {
+        const int current = store.recordNumber();
+        ReminderCollector collector(clock.today(), windows());
+        ledger::forEachLoan(store, [&] {
+            collector.add(store);
+            return true;
+        });
+        store.goTo(current);
+        return collector.texts();
+    }
+
+    void verifyWalkAgrees(const ReminderTexts& texts)
+    {
+        const ReminderTexts walked = walkedTexts();
+        QCOMPARE(walked.dueSoon, texts.dueSoon);
+        QCOMPARE(walked.followUp, texts.followUp);
+        QCOMPARE(walked.further, texts.further);
+    }
 };
 
 } // namespace
@@ -143,10 +167,12 @@ private slots:
         QCOMPARE(texts.followUp.contains(QStringLiteral("张三")), followUp);
         QCOMPARE(texts.further.contains(QStringLiteral("张三")), further);
         QCOMPARE(texts.isEmpty(), !dueSoon && !followUp && !further);
+        f.verifyWalkAgrees(texts);
     }
 
     // The lines: heading with the count, captions, then one loan a line by date, its columns
-    // separated by tabs; records without a name are left out and the current record is kept.
+    // separated by tabs; records without a name or marked deleted are left out and the current
+    // record is kept.
     void linesAreOrderedByDateWithTheirColumns()
     {
         LedgerFixture f;
@@ -154,10 +180,13 @@ private slots:
         f.addLoan(QString(), 0, 500, 1, -30, -1);
         f.addLoan(QStringLiteral("王五"), 121001000003, 800, -60, -400, -3, 7);
         f.addLoan(QStringLiteral("赵六"), 301001000004, 1000000, -5, -30);
+        f.addLoan(QStringLiteral("孙七"), 301001000005, 700, 1, -30, -1);
+        QVERIFY(f.store.deleteRecord());
         QVERIFY(f.store.goTo(3));
 
         const ReminderTexts texts = f.texts();
         QCOMPARE(f.store.recordNumber(), 3);
+        f.verifyWalkAgrees(texts);
         QCOMPARE(texts.dueSoon.split(u'\n'),
                  QStringList({QStringLiteral("到期日在前后30天以内、尚有余额的贷款共3笔，"
                                              "请注意清收和时效："),
