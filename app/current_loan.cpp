@@ -37,13 +37,15 @@ void fillInterestAndRateLines(const RecordStore& store, float accruedInterest, L
 
 } // namespace
 
+QDateTime effectiveDueDate(const QDateTime& due, const QDateTime& extension)
+{
+    const bool extended = !isNoDate(extension) && !lessThan(daysBetween(extension, due), 0.0);
+    return extended ? extension : due;
+}
+
 QString overdueDaysText(const QDateTime& due, const QDateTime& extension, const QDateTime& now)
 {
-    // An extension moves the day from which overdue days count, unless it lies before the due
-    // date; an unset extension never does.
-    const bool extended = !isNoDate(extension) && !lessThan(daysBetween(extension, due), 0.0);
-    const QDateTime from = extended ? extension : due;
-    const double days = daysBetween(now, from);
+    const double days = daysBetween(now, effectiveDueDate(due, extension));
     if (lessThan(days, 0.0))
         return {};
     return intText(truncateToInteger(days)) + QStringLiteral("天");

@@ -22,6 +22,10 @@ struct LoanDisplay
 // session.AccruedInterest. The photographs are read here and only here.
 LoanDisplay currentLoanDisplay(Session& session);
 
+// The day a loan falls due: the extension date when that lies at or after the due date, else the
+// due date. An unset extension date lies before any due date.
+QDateTime effectiveDueDate(const QDateTime& due, const QDateTime& extension);
+
 // The overdue-days text: the whole days (fraction dropped) from the due date, or from the
 // extension date when that lies at or after the due date, up to now, followed by "天"; empty
 // when that day is still ahead. An unset extension date lies before any due date.

@@ -8,7 +8,8 @@
 #include <QStringView>
 #include <algorithm>
 
-LookupEntries readLookupEntries(RecordStore& store)
+LookupEntries readLookupEntries(RecordStore& store,
+                                const std::function<void(const RecordStore&)>& alsoVisit)
 {
     LookupEntries entries;
     const int current = store.recordNumber();
@@ -25,6 +26,8 @@ LookupEntries readLookupEntries(RecordStore& store)
         entries.phones.append(store.text(ledger::电话));
         entries.addresses.append(store.text(ledger::址));
         entries.records.append(store.recordNumber());
+        if (alsoVisit)
+            alsoVisit(store);
         return true;
     });
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class RecordStore;
 
@@ -16,8 +17,10 @@ struct LookupEntries
 };
 
 // One pass over the ledger from record 2 reading `名`, `科`, `身号`, `电话` and `址` only (no
-// photographs, no memos). The store's current record is restored afterwards.
-LookupEntries readLookupEntries(RecordStore& store);
+// photographs, no memos). alsoVisit, when given, is called with each record current, for work
+// that can share the pass. The store's current record is restored afterwards.
+LookupEntries readLookupEntries(RecordStore& store,
+                                const std::function<void(const RecordStore&)>& alsoVisit = {});
 
 // One village of the tree and the loans whose address contains its name.
 struct VillageNode

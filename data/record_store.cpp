@@ -519,6 +519,37 @@ bool RecordStore::isDeleted() const
     return table && table->ensureRow(&m_error) && sqlite3_column_int(table->cursor.get(), 1) != 0;
 }
 
+bool RecordStore::readColumns(
+    const std::vector<int>& fields,
+    const std::function<bool(int record, const QVariantList& values)>& visit, int fromRecord) const
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    QByteArray columns = "pos";
+    QVector<FieldType> types;
+    for (const int field : fields) {
+        if (field < 1 || field > table->layout.fields.size())
+            return fail(QStringLiteral("没有第 %1 个字段").arg(field));
+        columns += ", " + table->layout.column(field);
+        types.append(table->layout.fields.at(field - 1).type);
+    }
+    Statement query;
+    if (!query.prepare(table->db, "SELECT " + columns +
+                                      " FROM tb_records WHERE pos >= ?1 AND del = 0 ORDER BY pos"))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int(query.get(), 1, fromRecord);
+    QVariantList values(types.size());
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        for (int i = 0; i < types.size(); ++i)
+            values[i] = columnValue(query.get(), i + 1, types.at(i));
+        if (!visit(sqlite3_column_int(query.get(), 0), values))
+            return true;
+    }
+    return rc == SQLITE_DONE || fail(lastMessage(table->db));
+}
+
 // Shared check of every change to a table; returns the table, or null (with error set when a
 // table is open but read-only).
 static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error)

@@ -125,6 +125,14 @@ public:
     QByteArray bytes(int field) const;
     QByteArray bytes(const QString& name) const { return bytes(fieldNumber(name)); }
     bool isDeleted() const;
+    // Reads the fields of every record not marked deleted, from fromRecord to the last in record
+    // order, in one query over those columns alone: a walk that leaves wide columns (photographs,
+    // memos) unread. visit gets the record number and the values as read() gives them, in the
+    // order of fields, and ends the walk by returning false. The current record stays as it was.
+    // False with lastError() for an unknown field or a failed query.
+    bool readColumns(const std::vector<int>& fields,
+                     const std::function<bool(int record, const QVariantList& values)>& visit,
+                     int fromRecord = 1) const;
 
     // Changing the current record.
     bool write(int field, const QVariant& value);

@@ -4,6 +4,7 @@
 #include "app/loan_form_start.h"
 #include "app/lookup_entries.h"
 #include "app/main_window_lifecycle.h"
+#include "app/reminder_texts.h"
 #include "app/ui/desk_commands.h"
 #include "app/ui/general_ledger_view.h"
 #include "app/ui/loan_display_view.h"
@@ -13,6 +14,7 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/name_box.h"
 #include "app/ui/print_grid.h"
+#include "app/ui/reminder_steps.h"
 #include "app/ui/tray_icon.h"
 #include "app/ui/village_tree.h"
 #include "data/data_dir.h"
@@ -103,6 +105,8 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     connect(m_tree, &VillageTree::loanChosen, this, &MainWindow::loanChosenInTree);
     connect(m_tree, &VillageTree::closed, this, &MainWindow::fillLookupsAndShow);
     connect(m_tree, &VillageTree::menuRequested, this, &MainWindow::treeMenu);
+    m_reminders = new ReminderSteps(
+        session, m_controls, [this] { clearDisplay(); }, [this] { normalDisplay(); }, this);
 
     m_printGrid = std::make_unique<PrintGrid>(session, this);
     m_listHost.owner = this;
@@ -145,9 +149,12 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     if (closeLogin)
         closeLogin();
     setWindowTitle(caption);
-    setWindowIcon(programIcon());
     m_tray = new TrayIcon(this);
+    ReminderCollector reminders = reminderCollector(session);
+    m_startupReminders = &reminders;
     normalDisplay();
+    m_startupReminders = nullptr;
+    m_reminders->start(reminders.texts());
 }
 
 MainWindow::~MainWindow() = default;
@@ -196,7 +203,11 @@ void MainWindow::clearDisplay()
 void MainWindow::fillLookupsAndShow()
 {
     RecordStore& store = m_session.store();
-    const LookupEntries entries = readLookupEntries(store);
+    const LookupEntries entries =
+        m_startupReminders
+            ? readLookupEntries(store,
+                                [this](const RecordStore& loan) { m_startupReminders->add(loan); })
+            : readLookupEntries(store);
     m_lookups->fill(entries);
     int entry = m_session.currentRecord - ledger::kFirstLoan;
     if (entry < 0 || entry >= entries.records.size())

@@ -19,6 +19,8 @@ class MainBackground;
 class MainMenu;
 class PrintGrid;
 class ProportionalLayout;
+class ReminderCollector;
+class ReminderSteps;
 class Session;
 class TrayIcon;
 class VillageTree;
@@ -28,7 +30,8 @@ enum class RepaymentCommand;
 // The program's home: the current loan's display, the lookups, the tree of villages and the
 // menus through which every other window is reached. The constructor creates the window in
 // full: controls, geometry from "peizi.ini", the ledger opened (created or upgraded), the login
-// window closed, the caption set and the normal display shown. When the ledger can be neither
+// window closed, the caption set and the normal display shown, or the first reminder step
+// when the ledger has loans to remind of. When the ledger can be neither
 // opened nor created, the officer is told and the program ends: hasEnded() is then already true.
 //
 // The program ends when this window closes: the closing steps run exactly once, whether the
@@ -105,6 +108,9 @@ private:
     GeometryKeeper* m_geometry;
     LoanLookups* m_lookups;
     VillageTree* m_tree;
+    ReminderSteps* m_reminders;
+    // Set while the start-up's first display gathers the reminders in its walk over the ledger.
+    ReminderCollector* m_startupReminders = nullptr;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
     CalculatorHost m_calculatorHost;

@@ -1,37 +1,9 @@
 #include "app/ui/tray_icon.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include "app/ui/program_icon.h"
+
 #include <QSystemTrayIcon>
 #include <QWidget>
-
-namespace {
-
-// A ledger page in the program's green with a gold coin on it.
-QIcon drawnIcon()
-{
-    QIcon icon;
-    for (int size : {16, 22, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x2e, 0x7d, 0x32));
-        painter.drawRoundedRect(QRectF(s * 0.08, s * 0.04, s * 0.72, s * 0.88), s * 0.08, s * 0.08);
-        painter.setPen(QPen(QColor(0xe8, 0xf5, 0xe9), qMax(1.0, s / 16)));
-        for (qreal y : {0.28, 0.44, 0.60})
-            painter.drawLine(QPointF(s * 0.2, s * y), QPointF(s * 0.64, s * y));
-        painter.setPen(QPen(QColor(0x8d, 0x6e, 0x00), qMax(1.0, s / 24)));
-        painter.setBrush(QColor(0xff, 0xc1, 0x07));
-        painter.drawEllipse(QRectF(s * 0.5, s * 0.52, s * 0.44, s * 0.44));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-} // namespace
 
 TrayStep trayStep(Qt::WindowStates state)
 {
@@ -39,11 +11,6 @@ TrayStep trayStep(Qt::WindowStates state)
         return {true, QStringLiteral("尊敬的用户您好"), QStringLiteral("--------请记住我在这儿")};
     return {false, QStringLiteral("尊敬的用户您好------温馨提示"),
             QStringLiteral("工作久了请注意休息,我会在这儿等您")};
-}
-
-QIcon programIcon()
-{
-    return QIcon::fromTheme(QStringLiteral("taliborn"), drawnIcon());
 }
 
 TrayIcon::TrayIcon(QWidget* window) : QObject(window), m_window(window)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -17,9 +16,6 @@ struct TrayStep
     QString text;
 };
 TrayStep trayStep(Qt::WindowStates state);
-
-// The program's icon: "taliborn" of the icon theme, or a drawn one where the theme has none.
-QIcon programIcon();
 
 // The icon in the desktop's notification area with the tip "亲爱的用户,我在这儿"; activating it
 // minimises or restores the window. Where the desktop has no notification area there is no icon

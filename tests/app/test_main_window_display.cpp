@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +134,11 @@ private slots:
                          {ledger::按揭, QStringLiteral("否")},
                          {ledger::相片1, pngPicture(400, 200)}});
         f.create();
+        // Four days overdue, the loan is reminded of first; its display follows the last step.
+        QVERIFY(!f.c().firstReminderButton->isHidden());
+        for (QPushButton* step : {f.c().firstReminderButton, f.c().secondReminderButton,
+                                  f.c().thirdReminderButton, f.c().lastReminderButton})
+            step->click();
 
         QCOMPARE(f.c().nameBox->text(), QStringLiteral("张三"));
         QCOMPARE(f.value(DisplayRow::Address), QStringLiteral("东村一组"));

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kPassword = QStringLiteral("7654321");
@@ -144,6 +146,42 @@ private slots:
         QVERIFY(store.goTo(5));
         QVERIFY(!store.isAfterLast());
         QCOMPARE(names(store), QStringLiteral("甲,乙,丙,丁,戊").split(QLatin1Char(',')));
+    }
+
+    // A walk over some columns: typed values as read() gives them (a never-written date reads
+    // as the never-set date), deleted records passed over, the current record left alone.
+    void readColumnsWalksTheChosenFields()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("columns.qmv"));
+        QVERIFY(store.goTo(3));
+        QVERIFY(store.write(3, naiveTime(2012, 3, 1)));
+        QVERIFY(store.goTo(4));
+        QVERIFY(store.deleteRecord());
+        QVERIFY(store.goTo(2));
+
+        QStringList walked;
+        QVERIFY(store.readColumns(
+            {2, 1, 3},
+            [&](int record, const QVariantList& values) {
+                walked << QStringLiteral("%1 %2 %3 %4")
+                              .arg(record)
+                              .arg(values.at(1).toString())
+                              .arg(values.at(0).toDouble())
+                              .arg(values.at(2).toDateTime().date().toString(Qt::ISODate));
+                return record < 5;
+            },
+            2));
+        QCOMPARE(walked, QStringList({u"2 乙 40 1899-12-30"_s, u"3 丙 30 2012-03-01"_s,
+                                      u"5 戊 10 1899-12-30"_s}));
+        QCOMPARE(store.recordNumber(), 2);
+        QCOMPARE(store.text(1), u"乙"_s);
+
+        int visits = 0;
+        QVERIFY(store.readColumns({1}, [&](int, const QVariantList&) { return ++visits < 2; }));
+        QCOMPARE(visits, 2);
+        QVERIFY(!store.readColumns({13}, [](int, const QVariantList&) { return true; }));
+        QVERIFY(!store.lastError().isEmpty());
     }
 
     void changesKeepOtherFieldsAndPositions()

@@ -1,0 +1,159 @@
+#include "app/reminder_texts.h"
+
+#include "app/current_loan.h"
+#include "data/data_dir.h"
+#include "data/ledger.h"
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/values.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+
+#include <QVector>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+const QString kSection = QStringLiteral("提醒");
+constexpr int kLongestWindow = 36500;
+
+using Line = ReminderCollector::Line;
+
+std::optional<int> days(const IniFile& file, const QString& key)
+{
+    bool ok = false;
+    const int value = file.value(kSection, key).toInt(&ok);
+    if (!ok || value < 0 || value > kLongestWindow)
+        return std::nullopt;
+    return value;
+}
+
+QString textOf(QVector<Line> lines, const QString& heading, const QString& dateCaption)
+{
+    if (lines.isEmpty())
+        return {};
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.date < b.date; });
+    QString text = heading.arg(lines.size()) + u'\n' + QStringLiteral("客户名称\t帐  号\t") +
+                   dateCaption + QStringLiteral("\t余额(元)");
+    for (const Line& line : lines) {
+        text += u'\n' + line.name + u'\t' + line.account + u'\t' + dateText(line.date) +
+                line.dateNote + u'\t' + withThousands(line.balance, 2);
+    }
+    return text;
+}
+
+} // namespace
+
+ReminderWindows readReminderWindows(const QString& pzIniPath)
+{
+    const ReminderWindows defaults;
+    const IniFile file(pzIniPath);
+    if (!file.isLoaded())
+        return defaults;
+    ReminderWindows windows;
+    windows.dueDays = days(file, QStringLiteral("到期天数")).value_or(defaults.dueDays);
+    const std::optional<int> from = days(file, QStringLiteral("跟踪起始天数"));
+    const std::optional<int> to = days(file, QStringLiteral("跟踪截止天数"));
+    windows.followUpFrom = from.value_or(defaults.followUpFrom);
+    windows.followUpTo = to.value_or(defaults.followUpTo);
+    // A window that ends before it starts would silently remind of nothing.
+    if (windows.followUpFrom > windows.followUpTo) {
+        windows.followUpFrom = defaults.followUpFrom;
+        windows.followUpTo = defaults.followUpTo;
+    }
+    return windows;
+}
+
+ReminderCollector::ReminderCollector(const QDate& today, const ReminderWindows& windows)
+    : m_today(today), m_windows(windows)
+{
+}
+
+void ReminderCollector::add(const RecordStore& store)
+{
+    if (store.isDeleted())
+        return;
+    add(store.recordNumber(), store.text(ledger::名), store.integer(ledger::科),
+        store.number(ledger::金), store.dateTime(ledger::到), store.dateTime(ledger::展期),
+        store.dateTime(ledger::借), store.dateTime(ledger::约));
+}
+
+void ReminderCollector::add(int record, const QString& name, qint64 account, double balance,
+                            const QDateTime& due, const QDateTime& extension,
+                            const QDateTime& granted, const QDateTime& reminder)
+{
+    if (name.isEmpty())
+        return;
+    const Line loan{{}, record, name, intText(account), {}, balance};
+    auto list = [&](QVector<Line>& lines, const QDate& date, const QString& note = {}) {
+        lines.append(loan);
+        lines.last().date = date;
+        lines.last().dateNote = note;
+    };
+
+    if (greaterThan(balance, 0.0)) {
+        const QDateTime effective = effectiveDueDate(due, extension);
+        if (!isNoDate(effective) && std::abs(m_today.daysTo(effective.date())) <= m_windows.dueDays)
+            list(m_due, effective.date(), effective == due ? QString() : QStringLiteral("(展期)"));
+
+        const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(m_today);
+        if (age >= m_windows.followUpFrom && age <= m_windows.followUpTo)
+            list(m_followUp, granted.date());
+    }
+
+    if (!isNoDate(reminder) && reminder.date() <= m_today)
+        list(m_further, reminder.date());
+}
+
+ReminderTexts ReminderCollector::texts() const
+{
+    ReminderTexts texts;
+    texts.dueSoon = textOf(m_due,
+                           QStringLiteral("到期日在前后") + QString::number(m_windows.dueDays) +
+                               QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
+                           QStringLiteral("到期日期"));
+    texts.followUp = textOf(m_followUp,
+                            QString::number(m_windows.followUpFrom) + u'至' +
+                                QString::number(m_windows.followUpTo) +
+                                QStringLiteral("天前发放的贷款共%1笔，请做第一次跟踪调查："),
+                            QStringLiteral("借款日期"));
+    texts.further =
+        textOf(m_further, QStringLiteral("约定日期已到的贷款共%1笔："), QStringLiteral("约定日期"));
+    return texts;
+}
+
+ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
+                                const ReminderWindows& windows)
+{
+    ReminderCollector collector(today, windows);
+    enum Column
+    {
+        Name,
+        Account,
+        Balance,
+        Due,
+        Extension,
+        Granted,
+        Reminder
+    };
+    store.readColumns(
+        {ledger::名, ledger::科, ledger::金, ledger::到, ledger::展期, ledger::借, ledger::约},
+        [&](int record, const QVariantList& v) {
+            collector.add(record, v.at(Name).toString(), v.at(Account).toLongLong(),
+                          v.at(Balance).toDouble(), v.at(Due).toDateTime(),
+                          v.at(Extension).toDateTime(), v.at(Granted).toDateTime(),
+                          v.at(Reminder).toDateTime());
+            return true;
+        },
+        ledger::kFirstLoan);
+    return collector.texts();
+}
+
+ReminderCollector reminderCollector(const Session& session)
+{
+    return ReminderCollector(session.clock().today(),
+                             readReminderWindows(session.dataDir().path(filenames::Villages)));
+}
