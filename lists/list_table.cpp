@@ -89,6 +89,11 @@ bool hasName(const RecordStore& store)
     return !store.text(ledger::名).isEmpty();
 }
 
+SqlCondition named()
+{
+    return SqlCondition::textNotEmpty(QStringLiteral("名"));
+}
+
 bool fail(const Session& session, QString* error, const QString& fallback)
 {
     if (error) {
@@ -110,6 +115,12 @@ bool copyToListTable(Session& session, const Condition& condition, const QString
 {
     return session.store().copyRecords(path(session), condition, fields,
                                        tablekeys::ledgerPassword());
+}
+
+bool copyToListTable(Session& session, const SqlCondition& condition, const QStringList& fields)
+{
+    return session.store().copyRecordsWhere(path(session), condition, fields,
+                                            tablekeys::ledgerPassword());
 }
 
 bool prepareListTable(Session& session)
