@@ -128,13 +128,15 @@ bool prepareListTable(Session& session)
     RecordStore& store = session.store();
     bool ok = store.openReplacingCurrent(path(session), kAlias, tablekeys::ledgerPassword());
     if (ok) {
+        // One commit for all the names instead of one for each.
+        Transaction renames(store);
+        ok = renames.isOpen();
         for (const auto& [ledgerName, displayName] : displayNames()) {
             const int field = store.fieldNumber(ledgerName);
-            if (field != 0 && !store.renameField(field, displayName)) {
+            if (ok && field != 0 && !store.renameField(field, displayName))
                 ok = false;
-                break;
-            }
         }
+        ok = ok && renames.commit();
     }
     const bool reopened = ledger::open(store, session.dataDir().root());
     return ok && reopened;
