@@ -54,7 +54,7 @@ bool writeSummaryTable(Session& session, QString* error)
     RecordStore& store = session.store();
     const QString target = session.dataDir().path(filenames::SummaryLedger);
     const QString password = tablekeys::ledgerPassword();
-    if (!store.sort(target, QStringLiteral("科"), listtable::hasName, password))
+    if (!store.sortWhere(target, QStringLiteral("科"), listtable::named(), password))
         return fail(session, error, QStringLiteral("无法排序"));
     if (!store.openReplacingCurrent(target, kSummaryAlias, password))
         return fail(session, error, QStringLiteral("无法打开总帐表"));

@@ -873,6 +873,19 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
     return sqlite3_changes(table->db);
 }
 
+// A text, a double or a date (as a date field holds it) of an SQL filter.
+static bool bindParameter(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return bindText(stmt, index, value.toString());
+    case QMetaType::QDateTime:
+        return bindValue(stmt, index, FieldDef{QString(), FieldType::DateTime, 0}, value);
+    default:
+        return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+    }
+}
+
 bool RecordStore::copyRecordsContaining(const QString& target, const QString& field,
                                         const QString& part, const QStringList& fieldNames,
                                         const std::optional<QString>& password)
@@ -883,8 +896,70 @@ bool RecordStore::copyRecordsContaining(const QString& target, const QString& fi
     const int number = table->layout.fieldNumber(field);
     if (number == 0 || !isTextType(table->layout.fields.at(number - 1).type))
         return fail(QStringLiteral("没有文字字段 %1").arg(field));
-    const SqlFilter filter{"contains_nocase(r." + table->layout.column(number) + ", ?1)", part};
+    const SqlFilter filter{
+        "contains_nocase(r." + table->layout.column(number) + ", ?1)", {part}, {}};
     return copyInOrder(target, {}, fieldNames, password, &filter);
+}
+
+// A field read as the typed readers read it, blank when never written: a text field as text, a
+// number field as a number, a date as seconds since the never-set date. A field the table lacks
+// or of another type reads as the blank itself, as the readers give it.
+static QByteArray sqlColumnOf(const RecordStore::Table* table, const QString& name,
+                              SqlCondition::Kind kind)
+{
+    const int field = table->layout.fieldNumber(name);
+    const FieldType type = field > 0 ? table->layout.fields.at(field - 1).type : FieldType::Bytes;
+    if (kind == SqlCondition::Kind::Text)
+        return isTextType(type) ? "coalesce(r." + table->layout.column(field) + ", '')"
+                                : QByteArray("''");
+    const bool fits = kind == SqlCondition::Kind::Date ? type == FieldType::DateTime
+                                                       : isRealType(type) || isWholeType(type);
+    return fits ? "coalesce(r." + table->layout.column(field) + ", 0)" : QByteArray("0");
+}
+
+RecordStore::SqlFilter RecordStore::sqlFilter(const Table* table, const SqlCondition& condition)
+{
+    SqlFilter filter;
+    filter.condition =
+        condition.toSql([table](const QString& name,
+                                SqlCondition::Kind kind) { return sqlColumnOf(table, name, kind); },
+                        &filter.parameters);
+    return filter;
+}
+
+bool RecordStore::copyRecordsWhere(const QString& target, const SqlCondition& condition,
+                                   const QStringList& fieldNames,
+                                   const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const SqlFilter filter = sqlFilter(table, condition);
+    return copyInOrder(target, {}, fieldNames, password, &filter);
+}
+
+bool RecordStore::sortWhere(const QString& target, const QString& keyField,
+                            const SqlCondition& condition, const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    const int field = fieldNumber(keyField);
+    if (field == 0)
+        return fail(QStringLiteral("没有字段 %1").arg(keyField));
+    SqlFilter filter = sqlFilter(table, condition);
+    // The keys sort() compares: texts by their GBK bytes, numbers as doubles (a 64-bit whole
+    // number too), dates by their seconds; a field of any other type gives every record the same
+    // key. Equal keys keep record order.
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    const QByteArray column = "coalesce(r." + table->layout.column(field);
+    if (isTextType(type))
+        filter.orderKey = column + ", '') COLLATE gbk, ";
+    else if (type == FieldType::Int64)
+        filter.orderKey = "CAST(" + column + ", 0) AS REAL), ";
+    else if (isRealType(type) || isWholeType(type) || type == FieldType::DateTime)
+        filter.orderKey = column + ", 0), ";
+    return copyInOrder(target, {}, {}, password, &filter);
 }
 
 std::vector<int> RecordStore::matching(const Condition& condition) const
@@ -930,6 +1005,8 @@ bool RecordStore::sort(const QString& target, const QString& keyField, const Con
     const int field = fieldNumber(keyField);
     if (field == 0)
         return fail(QStringLiteral("没有字段 %1").arg(keyField));
+    if (!condition)
+        return sortWhere(target, keyField, SqlCondition(), password);
     std::vector<int> positions = matching(condition);
     const int saved = table->position;
     const FieldType type = fieldType(field);
@@ -1024,10 +1101,12 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                                       targetLayout.columnList() + ") SELECT 0" + sourceColumns;
             if (filter) {
                 Statement rows;
-                const bool copiedRows =
-                    rows.prepare(db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
-                                         filter->condition + " ORDER BY r.pos") &&
-                    bindText(rows.get(), 1, filter->parameter) && rows.run();
+                bool copiedRows = rows.prepare(
+                    db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
+                            filter->condition + " ORDER BY " + filter->orderKey + "r.pos");
+                for (int i = 0; copiedRows && i < filter->parameters.size(); ++i)
+                    copiedRows = bindParameter(rows.get(), i + 1, filter->parameters.at(i));
+                copiedRows = copiedRows && rows.run();
                 if (!copiedRows)
                     *why = lastMessage(db);
                 return copiedRows;

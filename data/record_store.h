@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sql_condition.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -182,6 +184,14 @@ public:
                      const std::optional<QString>& password = std::nullopt);
     bool copyStructure(const QString& target,
                        const std::optional<QString>& password = std::nullopt);
+    // Like copyRecords() and sort(), with a condition the engine evaluates while it copies: no
+    // record is read through the store. A sort keeps the order of sort() (texts by their GBK
+    // bytes, records with equal keys in record order).
+    bool copyRecordsWhere(const QString& target, const SqlCondition& condition,
+                          const QStringList& fieldNames = {},
+                          const std::optional<QString>& password = std::nullopt);
+    bool sortWhere(const QString& target, const QString& keyField, const SqlCondition& condition,
+                   const std::optional<QString>& password = std::nullopt);
     // Adds the matching records of the table open under sourceAlias to the current table;
     // fields are matched by name (case-insensitive), fields missing in the source stay blank.
     bool append(const QString& sourceAlias, const Condition& condition = {});
@@ -233,17 +243,19 @@ private:
     Table* currentTable() const;
     bool fail(const QString& message) const;
     // A condition on the records table (columns as "r.cN") that the engine evaluates while it
-    // copies, with parameter bound as ?1.
+    // copies, with parameters bound as ?1, ?2, … (texts, numbers, dates).
     struct SqlFilter
     {
         QByteArray condition;
-        QString parameter;
+        QVector<QVariant> parameters;
+        QByteArray orderKey; // "<expression>, " to order by before the record order, or empty
     };
-    // With a filter the copied records are those that pass it, in record order, not positions.
+    // With a filter the copied records are those that pass it, in its order, not positions.
     bool copyInOrder(const QString& target, const std::vector<int>& positions,
                      const QStringList& fieldNames, const std::optional<QString>& password,
                      const SqlFilter* filter = nullptr);
     std::vector<int> matching(const Condition& condition) const;
+    static SqlFilter sqlFilter(const Table* table, const SqlCondition& condition);
 
     const Clock* m_clock;
     std::vector<std::unique_ptr<Table>> m_tables;

@@ -1,5 +1,7 @@
 #include "data/sqlite_util.h"
 
+#include "data/gbk_order.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,12 @@ QByteArray rawKey(const QString& password, const QByteArray& salt)
     return *found;
 }
 
+int gbkCollation(void*, int aLength, const void* a, int bLength, const void* b)
+{
+    return gbkorder::compareUtf8(static_cast<const char*>(a), aLength, static_cast<const char*>(b),
+                                 bLength);
+}
+
 sqlite3_vfs* imageVfs();
 
 // Opens the file keyed with key (none when empty) and checks that the key fits and the file is
@@ -184,6 +192,10 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
     exec(db, "PRAGMA cell_size_check = ON");
     sqlite3_create_function_v2(db, "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                nullptr, containsNoCase, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, "gbk", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
+    // Sorts run inside the engine; rows it sets aside while sorting stay in memory rather than in
+    // temporary files, which the engine would write without the key.
+    exec(db, "PRAGMA temp_store = MEMORY");
     return db;
 }
 

@@ -54,7 +54,8 @@ enum class ImageAttach
 // Opens an existing table file, keyed with password when it is not empty, and checks that the
 // key fits and the file is whole enough to use. Returns null with a reason on failure. The
 // connection knows the SQL function contains_nocase(text, part): 1 when text holds part, letters
-// compared without regard to case, the part taken literally.
+// compared without regard to case, the part taken literally; and the collation gbk, which orders
+// texts by their GBK bytes.
 sqlite3* openConnection(const QString& path, const QString& password, QString* error,
                         ImageAttach images = ImageAttach::No);
 

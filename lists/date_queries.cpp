@@ -79,32 +79,51 @@ bool refreshesFirst(int code, int listMode, bool inResultsSearch)
     return code == 1178 || code == 1278 || !inResultsSearch;
 }
 
-Condition condition(const RecordStore& source, int code, int year, int month)
+namespace {
+
+// The dates of the days from first up to but not including last, whole days.
+SqlCondition onDays(const QString& field, const QDate& first, const QDate& last)
+{
+    if (!first.isValid() || !last.isValid())
+        return SqlCondition::nothing();
+    return SqlCondition::hasDate(field) &&
+           SqlCondition::dateIn(field, QDateTime(first, QTime(0, 0), Qt::UTC),
+                                QDateTime(last, QTime(0, 0), Qt::UTC));
+}
+
+} // namespace
+
+SqlCondition sqlCondition(const RecordStore& source, int code, int year, int month)
 {
     const CodeInfo* entry = info(code);
     if (!entry)
-        return [](const RecordStore&) { return false; };
-    const querysource::Field field(source, QString::fromUtf16(entry->field));
+        return SqlCondition::nothing();
+    const QString field = listtable::sourceFieldName(source, QString::fromUtf16(entry->field));
     // A result copy without the field (a history or guarantee date it did not list) holds no
     // record that could qualify.
-    if (!field.exists())
-        return [](const RecordStore&) { return false; };
+    if (field.isEmpty())
+        return SqlCondition::nothing();
     const bool byMonth = entry->month;
 
+    SqlCondition wanted;
     if (isRepaymentHistory(code)) {
-        const QString wanted = byMonth ? QStringLiteral("%1年%2月").arg(year).arg(month)
-                                       : QStringLiteral("%1年").arg(year);
-        return querysource::withName(source, [field, wanted](const RecordStore& store) {
-            return field.text(store).contains(wanted);
-        });
+        wanted = SqlCondition::textContains(
+            field, byMonth ? QStringLiteral("%1年%2月").arg(year).arg(month)
+                           : QStringLiteral("%1年").arg(year));
+    } else if (byMonth) {
+        const QDate first(year, month, 1);
+        wanted = onDays(field, first, first.addMonths(1));
+    } else {
+        wanted = onDays(field, QDate(year, 1, 1), QDate(year + 1, 1, 1));
     }
-    return querysource::withName(source, [field, byMonth, year, month](const RecordStore& store) {
-        const QDateTime value = field.date(store);
-        if (isNoDate(value))
-            return false;
-        const QDate date = value.date();
-        return date.year() == year && (!byMonth || date.month() == month);
-    });
+    return querysource::named(source) && wanted;
+}
+
+Condition condition(const RecordStore& source, int code, int year, int month)
+{
+    return [wanted = sqlCondition(source, code, year, month)](const RecordStore& store) {
+        return wanted.matches(store);
+    };
 }
 
 bool acceptYear(Session& session, int year)
@@ -121,25 +140,28 @@ bool fill(Session& session, int year, int month, QString* error)
     const int code = session.ListMode;
     if (!querysource::makeCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开要查找的数据表"));
-    const Condition wanted = condition(session.store(), code, year, month);
+    const SqlCondition wanted = sqlCondition(session.store(), code, year, month);
     return querysource::list(session, wanted, extraField(code), error);
 }
 
-Condition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today)
+SqlCondition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today)
 {
-    const querysource::Field loanDate(source, QStringLiteral("借"));
-    return querysource::withName(source, [loanDate, period, today](const RecordStore& store) {
-        const QDate date = loanDate.date(store).date();
-        switch (period) {
-        case LendingPeriod::Today:
-            return dateText(date) == dateText(today);
-        case LendingPeriod::ThisMonth:
-            return date.year() == today.year() && date.month() == today.month();
-        case LendingPeriod::ThisYear:
-            return date.year() == today.year();
-        }
-        return false;
-    });
+    const QString loanDate = listtable::sourceFieldName(source, QStringLiteral("借"));
+    SqlCondition made;
+    switch (period) {
+    case LendingPeriod::Today:
+        made = onDays(loanDate, today, today.addDays(1));
+        break;
+    case LendingPeriod::ThisMonth: {
+        const QDate first(today.year(), today.month(), 1);
+        made = onDays(loanDate, first, first.addMonths(1));
+        break;
+    }
+    case LendingPeriod::ThisYear:
+        made = onDays(loanDate, QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1));
+        break;
+    }
+    return querysource::named(source) && made;
 }
 
 bool fillLendingRecords(Session& session, LendingPeriod period, QString* error)

@@ -42,6 +42,7 @@ bool refreshesFirst(int code, int listMode, bool inResultsSearch);
 // writes each posting's date as "2012年3月5日", so a repayment year is looked for as "2012年" and a
 // year and month together as "2012年3月" (month 2 is not found in "12月", nor March 2012 in a
 // history of January 2012 and March 2013). A record without 名 never qualifies.
+SqlCondition sqlCondition(const RecordStore& source, int code, int year, int month);
 Condition condition(const RecordStore& source, int code, int year, int month);
 
 // A year below kFirstYear is refused: the officer is told to type four digits. True when the
@@ -62,7 +63,7 @@ enum class LendingPeriod
     ThisYear,
 };
 
-Condition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today);
+SqlCondition lendingCondition(const RecordStore& source, LendingPeriod period, const QDate& today);
 
 // Lists the ledger's loans made in the period; the ledger is current before and after.
 bool fillLendingRecords(Session& session, LendingPeriod period, QString* error = nullptr);

@@ -69,7 +69,7 @@ bool writeForecast(Session& session, QString* error)
 
 bool fillList(Session& session, QString* error)
 {
-    if (!listtable::copyToListTable(session, listtable::hasName,
+    if (!listtable::copyToListTable(session, listtable::named(),
                                     listtable::standardFieldsWith(QStringLiteral("jl"))) ||
         !listtable::prepareListTable(session))
         return listtable::fail(session, error, QStringLiteral("无法复制清单记录"));

@@ -89,6 +89,11 @@ bool hasName(const RecordStore& store)
     return !store.text(ledger::名).isEmpty();
 }
 
+SqlCondition named()
+{
+    return SqlCondition::textNotEmpty(QStringLiteral("名"));
+}
+
 bool fail(const Session& session, QString* error, const QString& fallback)
 {
     if (error) {
@@ -112,18 +117,26 @@ bool copyToListTable(Session& session, const Condition& condition, const QString
                                        tablekeys::ledgerPassword());
 }
 
+bool copyToListTable(Session& session, const SqlCondition& condition, const QStringList& fields)
+{
+    return session.store().copyRecordsWhere(path(session), condition, fields,
+                                            tablekeys::ledgerPassword());
+}
+
 bool prepareListTable(Session& session)
 {
     RecordStore& store = session.store();
     bool ok = store.openReplacingCurrent(path(session), kAlias, tablekeys::ledgerPassword());
     if (ok) {
+        // One commit for all the names instead of one for each.
+        Transaction renames(store);
+        ok = renames.isOpen();
         for (const auto& [ledgerName, displayName] : displayNames()) {
             const int field = store.fieldNumber(ledgerName);
-            if (field != 0 && !store.renameField(field, displayName)) {
+            if (ok && field != 0 && !store.renameField(field, displayName))
                 ok = false;
-                break;
-            }
         }
+        ok = ok && renames.commit();
     }
     const bool reopened = ledger::open(store, session.dataDir().root());
     return ok && reopened;

@@ -41,6 +41,8 @@ QStringList sourceFieldNames(const RecordStore& store, const QStringList& ledger
 
 // The condition of every standard list: a record whose 名 is not empty.
 bool hasName(const RecordStore& store);
+// The same, evaluated by the database engine while it copies.
+SqlCondition named();
 
 // For a filler's failure: sets error (when given) to the store's last error, or to fallback
 // when the store gave none, and returns false.
@@ -56,6 +58,8 @@ bool makeLedgerCurrent(Session& session);
 // that order (ledger names). The copy is keyed with the ledger password, whatever the source's.
 // The current table and its position are unchanged. False with store.lastError() when it failed.
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields);
+// The same with a condition the engine evaluates: no record is read through the store.
+bool copyToListTable(Session& session, const SqlCondition& condition, const QStringList& fields);
 
 // Opens the list table in place of the current table, renames its ledger field names to the
 // display names of the standard list (科 → 贷款科目 … 旧类 → 四级分类; 用途, 按揭 and extra fields

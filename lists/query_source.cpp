@@ -33,7 +33,15 @@ Condition withName(const RecordStore& source, Condition condition)
     };
 }
 
-bool list(Session& session, const Condition& condition, const QString& extraField, QString* error)
+SqlCondition named(const RecordStore& source)
+{
+    return SqlCondition::textNotEmpty(listtable::sourceFieldName(source, QStringLiteral("名")));
+}
+
+namespace {
+
+template <typename Wanted>
+bool listWhere(Session& session, const Wanted& condition, const QString& extraField, QString* error)
 {
     RecordStore& store = session.store();
     QStringList fields = listtable::standardFields();
@@ -44,6 +52,19 @@ bool list(Session& session, const Condition& condition, const QString& extraFiel
     if (!listtable::prepareListTable(session))
         return listtable::fail(session, error, QStringLiteral("无法整理清单表"));
     return true;
+}
+
+} // namespace
+
+bool list(Session& session, const Condition& condition, const QString& extraField, QString* error)
+{
+    return listWhere(session, condition, extraField, error);
+}
+
+bool list(Session& session, const SqlCondition& condition, const QString& extraField,
+          QString* error)
+{
+    return listWhere(session, condition, extraField, error);
 }
 
 } // namespace querysource

@@ -39,11 +39,14 @@ private:
 
 // A record the lists may show: its 名 is not empty (the header record's is).
 Condition withName(const RecordStore& source, Condition condition);
+SqlCondition named(const RecordStore& source);
 
 // Copies the records of the current table that meet condition into the list table with the
 // standard fields plus extraField (when given and the source holds it) as column 21, in list
 // column order, then gives the fields their display names and makes the ledger current again.
 // False with the reason in error.
 bool list(Session& session, const Condition& condition, const QString& extraField, QString* error);
+bool list(Session& session, const SqlCondition& condition, const QString& extraField,
+          QString* error);
 
 } // namespace querysource

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rangequeries {
 
@@ -25,19 +26,6 @@ bool inRange(double value, double lower, double upper)
     return greaterThan(value, lower) && !greaterThan(value, upper);
 }
 
-struct DateRange
-{
-    QDateTime from;
-    QDateTime to;
-    bool contains(const QDateTime& value) const
-    {
-        if (isNoDate(value))
-            return false;
-        return greaterThan(daysBetween(value, from), 0.0) &&
-               !greaterThan(daysBetween(value, to), 0.0);
-    }
-};
-
 struct NumberRange
 {
     double from = 0.0;
@@ -45,21 +33,28 @@ struct NumberRange
     bool contains(double value) const { return inRange(value, from, to); }
 };
 
-DateRange dates(const QString& from, const QString& to)
-{
-    return {textToDate(from), textToDate(to)};
-}
-
 NumberRange numbers(const QString& from, const QString& to)
 {
     return {textToNumber(from), textToNumber(to)};
 }
 
-Condition dateCondition(const RecordStore& source, const QString& ledgerField,
-                        const DateRange& range)
+// A date after from and on or before to, each by more than the tolerance, that is a date. Typed
+// dates and stored ones are whole seconds, so that is from < date ≤ to to the second.
+SqlCondition dateRange(const RecordStore& source, const QString& ledgerField, const QString& from,
+                       const QString& to)
 {
-    const querysource::Field field(source, ledgerField);
-    return [field, range](const RecordStore& store) { return range.contains(field.date(store)); };
+    const QString field = listtable::sourceFieldName(source, ledgerField);
+    return SqlCondition::hasDate(field) &&
+           SqlCondition::dateIn(field, textToDate(from).addSecs(1), textToDate(to).addSecs(1));
+}
+
+SqlCondition numberRange(const RecordStore& source, const QString& ledgerField, const QString& from,
+                         const QString& to)
+{
+    const QString field = listtable::sourceFieldName(source, ledgerField);
+    const NumberRange range = numbers(from, to);
+    return SqlCondition::numberAbove(field, range.from) &&
+           SqlCondition::numberAtMost(field, range.to);
 }
 
 } // namespace
@@ -105,51 +100,48 @@ bool hasSecondPair(int code)
     return code == kBalanceAndDate;
 }
 
-Condition condition(const RecordStore& source, int code, const Boxes& boxes, bool inResults)
+std::optional<SqlCondition> sqlCondition(const RecordStore& source, int code, const Boxes& boxes,
+                                         bool inResults)
 {
-    Condition test;
+    SqlCondition test;
     switch (code) {
-    case kBalance: {
-        const querysource::Field balance(source, QStringLiteral("金"));
-        const NumberRange range = numbers(boxes.from, boxes.to);
-        test = [balance, range](const RecordStore& store) {
-            return range.contains(balance.number(store));
-        };
+    case kBalance:
+        test = numberRange(source, QStringLiteral("金"), boxes.from, boxes.to);
         break;
-    }
     case kLoanDate:
-        test = dateCondition(source, QStringLiteral("借"), dates(boxes.from, boxes.to));
+        test = dateRange(source, QStringLiteral("借"), boxes.from, boxes.to);
         break;
-    case kTerm: {
-        const querysource::Field loanDate(source, QStringLiteral("借"));
-        const querysource::Field dueDate(source, QStringLiteral("到"));
-        const NumberRange range = numbers(boxes.from, boxes.to);
-        test = [loanDate, dueDate, range](const RecordStore& store) {
-            return range.contains(daysBetween(dueDate.date(store), loanDate.date(store)));
-        };
-        break;
-    }
+    case kTerm:
+        return std::nullopt;
     case kDueDate:
-        test = dateCondition(source, inResults ? QStringLiteral("到") : QStringLiteral("展期"),
-                             dates(boxes.from, boxes.to));
+        test = dateRange(source, inResults ? QStringLiteral("到") : QStringLiteral("展期"),
+                         boxes.from, boxes.to);
         break;
-    case kBalanceAndDate: {
-        const Condition onDate =
-            dateCondition(source, QStringLiteral("借"), dates(boxes.from, boxes.to));
-        const querysource::Field balance(source, QStringLiteral("金"));
-        const NumberRange amounts = numbers(boxes.secondFrom, boxes.secondTo);
-        test = [onDate, balance, amounts](const RecordStore& store) {
-            return onDate(store) && amounts.contains(balance.number(store));
-        };
+    case kBalanceAndDate:
+        test = dateRange(source, QStringLiteral("借"), boxes.from, boxes.to) &&
+               numberRange(source, QStringLiteral("金"), boxes.secondFrom, boxes.secondTo);
         break;
-    }
     case kLimitation:
-        test = dateCondition(source, QStringLiteral("时"), dates(boxes.from, boxes.to));
+        test = dateRange(source, QStringLiteral("时"), boxes.from, boxes.to);
         break;
     default:
-        return [](const RecordStore&) { return false; };
+        return SqlCondition::nothing();
     }
-    return querysource::withName(source, test);
+    return querysource::named(source) && test;
+}
+
+Condition condition(const RecordStore& source, int code, const Boxes& boxes, bool inResults)
+{
+    if (const auto wanted = sqlCondition(source, code, boxes, inResults))
+        return [wanted = *wanted](const RecordStore& store) { return wanted.matches(store); };
+    // The term is the days between two fields, which the engine cannot compare as the value
+    // conventions do.
+    const querysource::Field loanDate(source, QStringLiteral("借"));
+    const querysource::Field dueDate(source, QStringLiteral("到"));
+    const NumberRange range = numbers(boxes.from, boxes.to);
+    return querysource::withName(source, [loanDate, dueDate, range](const RecordStore& store) {
+        return range.contains(daysBetween(dueDate.date(store), loanDate.date(store)));
+    });
 }
 
 bool mayRun(const Session& session)
@@ -171,10 +163,14 @@ bool fill(Session& session, const Boxes& boxes, QString* error)
     }
     if (!querysource::makeCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开要查找的数据表"));
-    const Condition wanted = condition(session.store(), code, boxes, inResults);
     // The extension dates the loans were chosen by are shown beside them.
-    if (!querysource::list(session, wanted, byExtension ? QStringLiteral("展期") : QString(),
-                           error))
+    const QString extra = byExtension ? QStringLiteral("展期") : QString();
+    const auto inEngine = sqlCondition(session.store(), code, boxes, inResults);
+    const bool listed =
+        inEngine ? querysource::list(session, *inEngine, extra, error)
+                 : querysource::list(session, condition(session.store(), code, boxes, inResults),
+                                     extra, error);
+    if (!listed)
         return false;
     if (byExtension) {
         session.ExtensionColumn = true;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 class Session;
 
@@ -51,6 +52,10 @@ struct Boxes
 // The code's condition on the current table. Within results 199 compares 到 instead of 展期. A
 // date that means no date (展期 never set, an empty date) lies in no range, and a record without
 // 名 never qualifies.
+// The same as the engine evaluates it; none for the term (1999), which only the Condition can
+// test.
+std::optional<SqlCondition> sqlCondition(const RecordStore& source, int code, const Boxes& boxes,
+                                         bool inResults);
 Condition condition(const RecordStore& source, int code, const Boxes& boxes, bool inResults);
 
 // "确定" runs only when the menu item has left the ledger current (ListMode is not 2) or within

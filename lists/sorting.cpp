@@ -26,7 +26,7 @@ bool fail(const Session& session, QString* error, const QString& fallback)
 
 bool copyAndPrepare(Session& session, const QStringList& fields, QString* error)
 {
-    if (!listtable::copyToListTable(session, listtable::hasName, fields))
+    if (!listtable::copyToListTable(session, listtable::named(), fields))
         return fail(session, error, QStringLiteral("无法复制清单记录"));
     if (!listtable::prepareListTable(session))
         return fail(session, error, QStringLiteral("无法整理清单表"));
@@ -102,18 +102,20 @@ Listing listing(SortItem item)
     }
 }
 
-bool hasReminder(const RecordStore& store)
+SqlCondition hasReminder()
 {
-    return store.dateTime(QStringLiteral("约")).date().year() > kLastYearWithoutReminder;
+    return SqlCondition::dateIn(QStringLiteral("约"),
+                                QDateTime(QDate(kLastYearWithoutReminder + 1, 1, 1), QTime(0, 0)),
+                                QDateTime());
 }
 
 bool sortLedger(Session& session, SortItem item, QString* error)
 {
     RecordStore& store = session.store();
     const QString target = session.dataDir().path(filenames::SortedLedger);
-    const Condition keep = item == SortItem::ByReminder ? Condition(hasReminder) : Condition();
+    const SqlCondition keep = item == SortItem::ByReminder ? hasReminder() : SqlCondition();
     const QString password = tablekeys::ledgerPassword();
-    if (!store.sort(target, keyField(item), keep, password))
+    if (!store.sortWhere(target, keyField(item), keep, password))
         return fail(session, error, QStringLiteral("无法排序"));
     if (!store.openReplacingCurrent(target, kSortedAlias, password))
         return fail(session, error, QStringLiteral("无法打开排序表"));
@@ -136,7 +138,7 @@ bool fillSortedList(Session& session, SortItem item, QString* error)
         // query would caption it as extension dates.
         session.ExtensionColumn = false;
         // The list keeps the ledger's field names and password; the result list window copes.
-        if (!listtable::copyToListTable(session, listtable::hasName,
+        if (!listtable::copyToListTable(session, listtable::named(),
                                         listtable::standardFieldsWith(QStringLiteral("保"))))
             return fail(session, error, QStringLiteral("无法复制清单记录"));
         return true;

@@ -55,7 +55,7 @@ QString keyField(SortItem item);
 Listing listing(SortItem item);
 
 // A reminder was set: 约 lies in a year after 2001 (a never-set date reads as 1899).
-bool hasReminder(const RecordStore& store);
+SqlCondition hasReminder();
 
 // With the ledger current in record order: sorts it by the item's key into the sorted table
 // "ddd.dd" (replacing an earlier one; the reminder item keeps only loans with a reminder) and

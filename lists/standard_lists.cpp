@@ -9,20 +9,17 @@ namespace standardlists {
 
 namespace {
 
-// Fields are read by name: the source may be the ledger or a copy of it whose field numbers
-// need not be the ledger's.
-bool fieldContainsAny(const RecordStore& store, const QString& field,
-                      std::initializer_list<QString> words)
+// Fields are named: the source may be the ledger or a copy of it whose field numbers need not be
+// the ledger's.
+SqlCondition fieldContainsAny(const QString& field, std::initializer_list<QString> words)
 {
-    const QString text = store.text(field);
-    for (const QString& word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
+    SqlCondition any = SqlCondition::nothing();
+    for (const QString& word : words)
+        any = any || SqlCondition::textContains(field, word);
+    return any;
 }
 
-bool copyAndPrepare(Session& session, const Condition& listCondition, const QStringList& fields,
+bool copyAndPrepare(Session& session, const SqlCondition& listCondition, const QStringList& fields,
                     QString* error)
 {
     if (!listtable::copyToListTable(session, listCondition, fields))
@@ -41,44 +38,37 @@ CustomChoice allChecked()
 
 } // namespace
 
-bool isBadByTerm(const RecordStore& store)
+SqlCondition badByTerm()
 {
-    return fieldContainsAny(
-        store, QStringLiteral("旧类"),
-        {QStringLiteral("逾期"), QStringLiteral("呆滞"), QStringLiteral("呆账")});
+    return fieldContainsAny(QStringLiteral("旧类"), {QStringLiteral("逾期"), QStringLiteral("呆滞"),
+                                                     QStringLiteral("呆账")});
 }
 
-bool isBadByRisk(const RecordStore& store)
+SqlCondition badByRisk()
 {
-    return fieldContainsAny(
-        store, QStringLiteral("类"),
-        {QStringLiteral("次级"), QStringLiteral("可疑"), QStringLiteral("损失")});
+    return fieldContainsAny(QStringLiteral("类"), {QStringLiteral("次级"), QStringLiteral("可疑"),
+                                                   QStringLiteral("损失")});
 }
 
-bool isGood(const RecordStore& store)
+SqlCondition good()
 {
-    return fieldContainsAny(store, QStringLiteral("类"),
-                            {QStringLiteral("正常"), QStringLiteral("关注")});
+    return fieldContainsAny(QStringLiteral("类"), {QStringLiteral("正常"), QStringLiteral("关注")});
 }
 
-Condition condition(StandardList list)
+SqlCondition condition(StandardList list)
 {
     switch (list) {
     case StandardList::Default:
     case StandardList::Custom:
         break;
     case StandardList::BadByTerm:
-        return [](const RecordStore& store) {
-            return listtable::hasName(store) && isBadByTerm(store);
-        };
+        return listtable::named() && badByTerm();
     case StandardList::BadByRisk:
-        return [](const RecordStore& store) {
-            return listtable::hasName(store) && isBadByRisk(store);
-        };
+        return listtable::named() && badByRisk();
     case StandardList::Good:
-        return [](const RecordStore& store) { return listtable::hasName(store) && isGood(store); };
+        return listtable::named() && good();
     }
-    return listtable::hasName;
+    return listtable::named();
 }
 
 const QStringList& customColumnFields()

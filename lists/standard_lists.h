@@ -22,15 +22,15 @@ enum class StandardList
 namespace standardlists {
 
 // 旧类 contains "逾期", "呆滞" or "呆账".
-bool isBadByTerm(const RecordStore& store);
+SqlCondition badByTerm();
 // 类 contains "次级", "可疑" or "损失".
-bool isBadByRisk(const RecordStore& store);
+SqlCondition badByRisk();
 // 类 contains "正常" or "关注".
-bool isGood(const RecordStore& store);
+SqlCondition good();
 
 // The condition of a list: a non-empty 名, and for the bad and good lists their class test. The
 // header record never qualifies, its 名 and classes being empty.
-Condition condition(StandardList list);
+SqlCondition condition(StandardList list);
 
 // The boxes of the custom-list dialog, numbered 1 to 22 as their captions are: box n lists the
 // ledger field customColumnFields()[n - 1] as the n-th column of those listed. Boxes 1 to 3
