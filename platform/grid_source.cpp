@@ -13,15 +13,11 @@ struct GridSource::Data
     GridData grid;
     InputNormalizer normalizer;
     // Rows read from a provider: the provider's row for each table row, 0 for a row whose texts
-    // are held in grid.texts. Empty when the source has no provider.
+    // are held in grid.texts. Both are empty when the source has no provider.
     std::unique_ptr<RowCache> cache;
     std::vector<int> providerRows;
-    bool releaseQueued = false;
 
-    int providerRow(int row) const
-    {
-        return providerRows.empty() ? 0 : providerRows[size_t(row - 1)];
-    }
+    int providerRow(int row) const { return cache ? providerRows[size_t(row - 1)] : 0; }
 
     // The texts of a row inside the table, valid until the next read of a provider row.
     const QStringList& rowTexts(int row)
@@ -117,7 +113,7 @@ struct GridSource::Data
         grid.rows = rows;
         grid.texts.resize(size_t(rows));
         grid.heights.resize(size_t(rows), 0);
-        if (!providerRows.empty())
+        if (cache)
             providerRows.resize(size_t(rows), 0);
     }
 };
@@ -224,7 +220,7 @@ void GridSource::insertRows(int position, int count)
     const auto at = size_t(position - 1);
     g.texts.insert(g.texts.begin() + qsizetype(at), size_t(count), QStringList());
     g.heights.insert(g.heights.begin() + qsizetype(at), size_t(count), 0);
-    if (!d->providerRows.empty())
+    if (d->cache)
         d->providerRows.insert(d->providerRows.begin() + qsizetype(at), size_t(count), 0);
     for (StyleRuns& column : g.styles)
         column.insertRows(position, count);
@@ -243,7 +239,7 @@ void GridSource::deleteRows(int position, int count)
     const auto first = qsizetype(position - 1);
     g.texts.erase(g.texts.begin() + first, g.texts.begin() + first + count);
     g.heights.erase(g.heights.begin() + first, g.heights.begin() + first + count);
-    if (!d->providerRows.empty())
+    if (d->cache)
         d->providerRows.erase(d->providerRows.begin() + first,
                               d->providerRows.begin() + first + count);
     for (StyleRuns& column : g.styles)
@@ -320,7 +316,7 @@ int GridSource::appendFromFeed(RecordFeed& feed)
         return 0;
     g.rows += appended;
     g.heights.resize(size_t(g.rows), 0);
-    if (!d->providerRows.empty())
+    if (d->cache)
         d->providerRows.resize(size_t(g.rows), 0);
     d->growColumns(widest);
     emit reset();
