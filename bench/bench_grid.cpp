@@ -7,12 +7,19 @@
 // so the grid's own share shows. BM_CliSelectListTable selects the same 20 columns of every record
 // of the same file with the sqlcipher shell (output to /dev/null); its vs_cli counter is the
 // feed's time over the shell's (below 1: the feed is faster).
+//
+// Scrolling the grid: BM_ScreenAtFarRow reads a screenful of cells (30 rows of 20) at a far row,
+// as a jump of the scroll bar paints them; BM_ScrollWholeList reads every row a screenful at a
+// time. Argument 0 holds every text in the grid (as the list window once did), 1 reads the rows
+// from the list table on demand (as it does now), 2 the same with the table closed after every
+// screen, as the grid closes it once control returns to the event loop.
 
 #include "bench/synthetic_portfolio.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/table_feed.h"
 #include "data/table_keys.h"
+#include "data/table_rows.h"
 #include "platform/grid_source.h"
 #include "synthetic/synthetic_ledger.h"
 
@@ -22,6 +29,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -180,6 +188,96 @@ BENCHMARK(BM_CliSelectListTable)
     ->Arg(100000)
     ->Iterations(3)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// How the grid's rows are kept in the scrolling cases.
+enum RowKeeping
+{
+    Held = 0,            // every text held (appendFromFeed)
+    Read = 1,            // read from the list table on demand (appendRows over TableRows)
+    ReadAndReleased = 2, // the same, the table closed after every screen, as after every paint
+};
+
+// The 100,000-loan list table in a grid, one per way of keeping its rows, made once per process.
+GridSource* listGrid(RowKeeping keeping, QString* error)
+{
+    static std::map<int, std::unique_ptr<GridSource>> grids;
+    const int key = keeping == Held ? Held : Read;
+    if (const auto found = grids.find(key); found != grids.end())
+        return found->second.get();
+    const QString path = listTable(100000, error);
+    if (path.isEmpty())
+        return nullptr;
+    auto grid = std::make_unique<GridSource>();
+    if (keeping == Held) {
+        TableFeed feed(path, tablekeys::ledgerPassword());
+        grid->appendFromFeed(feed);
+    } else {
+        grid->appendRows(std::make_shared<TableRows>(path, tablekeys::ledgerPassword()));
+    }
+    if (grid->rowCount() != 100000) {
+        *error = QStringLiteral("the grid does not hold every loan");
+        return nullptr;
+    }
+    return grids.emplace(key, std::move(grid)).first->second.get();
+}
+
+constexpr int kScreenRows = 30;
+
+// Reads every cell of a screenful of rows from first on, as a paint of the grid does.
+int readScreen(const GridSource& grid, int first)
+{
+    int characters = 0;
+    for (int row = first; row < first + kScreenRows; ++row) {
+        for (int column = 1; column <= kStandardFieldCount; ++column)
+            characters += int(grid.cellText(row, column).size());
+    }
+    return characters;
+}
+
+// A jump of the scroll bar: a screenful at a far row, each iteration another one.
+void BM_ScreenAtFarRow(benchmark::State& state)
+{
+    const auto keeping = RowKeeping(state.range(0));
+    QString error;
+    GridSource* grid = listGrid(keeping, &error);
+    if (!grid) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    quint32 seed = 12345;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        const int first = 1 + int(seed % quint32(grid->rowCount() - kScreenRows));
+        benchmark::DoNotOptimize(readScreen(*grid, first));
+        if (keeping == ReadAndReleased)
+            grid->releaseRows();
+    }
+}
+BENCHMARK(BM_ScreenAtFarRow)->DenseRange(Held, ReadAndReleased)->Unit(benchmark::kMicrosecond);
+
+// Scrolling through the whole list a line at a time (and printing it): every row read once.
+void BM_ScrollWholeList(benchmark::State& state)
+{
+    const auto keeping = RowKeeping(state.range(0));
+    QString error;
+    GridSource* grid = listGrid(keeping, &error);
+    if (!grid) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        for (int first = 1; first + kScreenRows - 1 <= grid->rowCount(); first += kScreenRows) {
+            benchmark::DoNotOptimize(readScreen(*grid, first));
+            if (keeping == ReadAndReleased)
+                grid->releaseRows();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * grid->rowCount());
+}
+BENCHMARK(BM_ScrollWholeList)
+    ->DenseRange(Held, ReadAndReleased)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

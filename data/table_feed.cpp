@@ -1,7 +1,5 @@
 #include "data/table_feed.h"
 
-#include "data/values.h"
-
 TableFeed::TableFeed(const QString& path, const QString& password)
 {
     m_open = m_store.open(path, QStringLiteral("feed"), password, Access::ReadOnly);
@@ -32,7 +30,7 @@ bool TableFeed::next(QStringList* fields)
         QStringList texts;
         texts.reserve(m_types.size());
         for (int field = 1; field <= m_types.size(); ++field)
-            texts.append(fieldText(field, m_types.at(field - 1)));
+            texts.append(m_texts.text(m_store, field, m_types.at(field - 1)));
         if (m_store.lastError() != errorBefore) {
             m_error = m_store.lastError();
             m_record = count;
@@ -42,42 +40,4 @@ bool TableFeed::next(QStringList* fields)
         return true;
     }
     return false;
-}
-
-QString TableFeed::fieldText(int field, FieldType type)
-{
-    switch (type) {
-    case FieldType::Byte:
-    case FieldType::Short:
-    case FieldType::Int:
-    case FieldType::Int64:
-        return intText(m_store.integer(field));
-    case FieldType::Float:
-        return floatText(m_store.read(field).toFloat());
-    case FieldType::Double:
-        return numberText(m_store.number(field));
-    case FieldType::Bool:
-        return m_store.read(field).toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::DateTime:
-        return dateTextOf(m_store.dateTime(field));
-    case FieldType::Text:
-    case FieldType::Memo:
-        return m_store.text(field);
-    case FieldType::Bytes:
-        return {};
-    }
-    return {};
-}
-
-QString TableFeed::dateTextOf(const QDateTime& value)
-{
-    // Loans share few distinct dates (and unset dates are all alike), so each date's text is
-    // made once and shared by every cell that shows it.
-    if (!value.isValid())
-        return {};
-    const qint64 day = value.date().toJulianDay();
-    auto found = m_dateTexts.constFind(day);
-    if (found == m_dateTexts.constEnd())
-        found = m_dateTexts.insert(day, dateOnlyText(value));
-    return *found;
 }

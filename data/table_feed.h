@@ -1,10 +1,9 @@
 #pragma once
 
+#include "data/field_texts.h"
 #include "data/record_store.h"
 #include "platform/grid_source.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +12,8 @@
 // The feed opens the table read-only in a store of its own, so the program's current table and
 // its position are untouched; destroying the feed closes the table and releases the file.
 //
-// Each record not marked deleted yields one text per field, in field order, written as the
-// program writes values everywhere: a date-time as its date "2012年3月5日" (a never-set field
-// gives "1899年12月30日"), a double with up to 13 significant digits, a float with up to 6, a
-// whole number in decimal, a boolean as "1" or "0", texts and memos as stored, and a bytes field
-// (a photograph) as the empty text.
+// Each record not marked deleted yields one text per field, in field order, as FieldTexts writes
+// them.
 class TableFeed : public RecordFeed
 {
 public:
@@ -32,13 +28,10 @@ public:
     bool next(QStringList* fields) override;
 
 private:
-    QString fieldText(int field, FieldType type);
-    QString dateTextOf(const QDateTime& value);
-
     RecordStore m_store;
     bool m_open = false;
     int m_record = 0; // the record yielded last
     QVector<FieldType> m_types;
     QString m_error;
-    QHash<qint64, QString> m_dateTexts; // by Julian day
+    FieldTexts m_texts;
 };

@@ -1,15 +1,15 @@
 #include "lists/list_grid.h"
 
-#include "data/record_store.h"
 #include "data/session.h"
-#include "data/table_feed.h"
 #include "data/table_keys.h"
+#include "data/table_rows.h"
 #include "data/values.h"
 #include "lists/list_table.h"
 #include "platform/grid_source.h"
 
 #include <QHash>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace listgrid {
@@ -146,53 +146,34 @@ void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
     }
 }
 
-double columnTotal(const GridSource& source, int column)
-{
-    double total = 0.0;
-    if (column > source.columnCount())
-        return total;
-    for (int row = 1; row <= source.rowCount(); ++row)
-        total += textToNumber(source.cellText(row, column));
-    return total;
-}
-
 } // namespace
 
 bool build(Session& session, GridSource& source, QString* error)
 {
-    const QString file = listtable::path(session);
-    const QString password = tablekeys::ledgerPassword();
-    QStringList fieldNames;
-    QString failure;
-    {
-        RecordStore names;
-        if (names.open(file, listtable::kAlias, password, Access::ReadOnly)) {
-            for (int field = 1; field <= names.fieldCount(); ++field)
-                fieldNames << names.fieldName(field);
-        } else {
-            failure = names.lastError();
-        }
-    }
+    // The grid reads the listed loans from the list table as it shows them, so a list of a
+    // hundred thousand loans is not held as text; the table stays until the window closes.
+    auto rows = std::make_shared<TableRows>(listtable::path(session), tablekeys::ledgerPassword());
+    const QStringList fieldNames = rows->fieldNames();
+    const bool forecast = session.ListKind == kForecast;
+
+    // The totals in one pass over the table, each cell as the grid shows it.
+    std::array<double, 4> totals = {};
+    const QVector<int> totalled = {kBalanceColumn, kPrincipalColumn, kInterestColumn,
+                                   forecast ? kExtraColumn : 0};
+    rows->forEachRow(totalled, [&totals](const QStringList& texts) {
+        for (size_t i = 0; i < totals.size(); ++i)
+            totals[i] += textToNumber(texts.at(qsizetype(i)));
+    });
+    const auto& [balance, principal, interest, forecastTotal] = totals;
 
     // The columns are the list table's fields even when it holds no records, so an empty list
     // still shows its captions and totals.
     source.newTable(1, int(fieldNames.size()));
-    if (failure.isEmpty()) {
-        TableFeed feed(file, password);
-        if (feed.isOpen())
-            source.appendFromFeed(feed);
-        if (!feed.error().isEmpty())
-            failure = feed.error();
-    }
+    source.appendRows(rows);
+    const QString failure = rows->error();
 
     const int columns = source.columnCount();
     source.setInputFormat({1, 1, source.rowCount(), columns}, CellFormat::Text);
-
-    const bool forecast = session.ListKind == kForecast;
-    const double balance = columnTotal(source, kBalanceColumn);
-    const double principal = columnTotal(source, kPrincipalColumn);
-    const double interest = columnTotal(source, kInterestColumn);
-    const double forecastTotal = forecast ? columnTotal(source, kExtraColumn) : 0.0;
 
     if (session.FormMode == kCustomColumns)
         setCustomCaptions(fieldNames, source);

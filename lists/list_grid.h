@@ -14,6 +14,9 @@ constexpr int kCustomColumns = 5555;
 
 // Fills source anew from the list table, read with the ledger password: row 1 the captions, then
 // one row per listed loan in table order, then the totals row "合计". Every cell takes plain text.
+// The loans' rows are read from the list table as the grid shows them (GridSource::appendRows),
+// so the table must stay until source is filled anew or destroyed; the captions and totals are
+// held by the source.
 // Columns 3, 13 and 14 (and 21 for ListKind "测息") are totalled over all rows, each cell read
 // with textToNumber (an empty cell counts 0), and written with numberText; columns a list lacks
 // are neither totalled nor captioned. Columns 3, 13 and 14 are aligned middle right; the caption

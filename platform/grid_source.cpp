@@ -2,6 +2,7 @@
 
 #include "platform/grid_data.h"
 #include "platform/grid_file.h"
+#include "platform/row_cache.h"
 #include "platform/tab_text.h"
 
 #include <algorithm>
@@ -11,6 +12,46 @@ struct GridSource::Data
 {
     GridData grid;
     InputNormalizer normalizer;
+    // Rows read from a provider: the provider's row for each table row, 0 for a row whose texts
+    // are held in grid.texts. Both are empty when the source has no provider.
+    std::unique_ptr<RowCache> cache;
+    std::vector<int> providerRows;
+
+    int providerRow(int row) const { return cache ? providerRows[size_t(row - 1)] : 0; }
+
+    // The texts of a row inside the table, valid until the next read of a provider row.
+    const QStringList& rowTexts(int row)
+    {
+        const int fromProvider = providerRow(row);
+        return fromProvider == 0 ? grid.texts[size_t(row - 1)] : cache->row(fromProvider);
+    }
+
+    // The texts of a row inside the table, held by the source from now on so they can be changed.
+    QStringList& heldRow(int row)
+    {
+        const int fromProvider = providerRow(row);
+        if (fromProvider != 0) {
+            grid.texts[size_t(row - 1)] = cache->row(fromProvider);
+            providerRows[size_t(row - 1)] = 0;
+        }
+        return grid.texts[size_t(row - 1)];
+    }
+
+    // Every provider row read in full and the provider dropped.
+    void holdAllRows()
+    {
+        if (!cache)
+            return;
+        for (int row = 1; row <= grid.rows; ++row)
+            heldRow(row);
+        dropProvider();
+    }
+
+    void dropProvider()
+    {
+        cache.reset();
+        providerRows.clear();
+    }
 
     bool inTable(int row, int column) const
     {
@@ -33,7 +74,9 @@ struct GridSource::Data
 
     void setText(int row, int column, const QString& text)
     {
-        QStringList& cells = grid.texts[size_t(row - 1)];
+        if (text.isEmpty() && column > rowTexts(row).size())
+            return;
+        QStringList& cells = heldRow(row);
         if (cells.size() < column) {
             if (text.isEmpty())
                 return;
@@ -70,6 +113,8 @@ struct GridSource::Data
         grid.rows = rows;
         grid.texts.resize(size_t(rows));
         grid.heights.resize(size_t(rows), 0);
+        if (cache)
+            providerRows.resize(size_t(rows), 0);
     }
 };
 
@@ -135,6 +180,7 @@ void GridSource::newTable(int rows, int columns)
     blank.widths.assign(size_t(columns), 0);
     blank.styles.resize(size_t(columns));
     d->grid = std::move(blank);
+    d->dropProvider();
     emit reset();
 }
 
@@ -152,7 +198,7 @@ QString GridSource::cellText(int row, int column) const
 {
     if (!d->inTable(row, column))
         return {};
-    const QStringList& cells = d->grid.texts[size_t(row - 1)];
+    const QStringList& cells = d->rowTexts(row);
     return column <= cells.size() ? cells.at(column - 1) : QString();
 }
 
@@ -174,6 +220,8 @@ void GridSource::insertRows(int position, int count)
     const auto at = size_t(position - 1);
     g.texts.insert(g.texts.begin() + qsizetype(at), size_t(count), QStringList());
     g.heights.insert(g.heights.begin() + qsizetype(at), size_t(count), 0);
+    if (d->cache)
+        d->providerRows.insert(d->providerRows.begin() + qsizetype(at), size_t(count), 0);
     for (StyleRuns& column : g.styles)
         column.insertRows(position, count);
     for (GridBlock& block : g.merges)
@@ -191,6 +239,9 @@ void GridSource::deleteRows(int position, int count)
     const auto first = qsizetype(position - 1);
     g.texts.erase(g.texts.begin() + first, g.texts.begin() + first + count);
     g.heights.erase(g.heights.begin() + first, g.heights.begin() + first + count);
+    if (d->cache)
+        d->providerRows.erase(d->providerRows.begin() + first,
+                              d->providerRows.begin() + first + count);
     for (StyleRuns& column : g.styles)
         column.deleteRows(position, count);
     for (GridBlock& block : g.merges)
@@ -212,6 +263,8 @@ void GridSource::insertColumns(int position, int count)
     if (position < 1 || position > g.columns + 1 || count < 1 ||
         !grid_file::fitsCaps(g.rows, qint64(g.columns) + count))
         return;
+    // Provider rows come in the provider's columns, which a moved column would no longer match.
+    d->holdAllRows();
     const qsizetype at = position - 1;
     for (QStringList& cells : g.texts) {
         if (cells.size() > at)
@@ -231,6 +284,7 @@ void GridSource::deleteColumns(int position, int count)
     if (position < 1 || position > g.columns || count < 1)
         return;
     count = std::min(count, g.columns - position + 1);
+    d->holdAllRows();
     const qsizetype first = position - 1;
     for (QStringList& cells : g.texts) {
         if (cells.size() > first)
@@ -262,9 +316,43 @@ int GridSource::appendFromFeed(RecordFeed& feed)
         return 0;
     g.rows += appended;
     g.heights.resize(size_t(g.rows), 0);
+    if (d->cache)
+        d->providerRows.resize(size_t(g.rows), 0);
     d->growColumns(widest);
     emit reset();
     return appended;
+}
+
+int GridSource::appendRows(std::shared_ptr<RowProvider> provider)
+{
+    if (!provider)
+        return 0;
+    const int count = provider->rowCount();
+    const int columns = provider->columnCount();
+    if (count < 1)
+        return 0;
+    GridData& g = d->grid;
+    if (d->cache && &d->cache->provider() != provider.get())
+        d->holdAllRows();
+    if (!d->cache) {
+        d->cache = std::make_unique<RowCache>(provider, this);
+        d->providerRows.assign(size_t(g.rows), 0);
+    }
+    d->providerRows.reserve(size_t(g.rows) + size_t(count));
+    for (int row = 1; row <= count; ++row)
+        d->providerRows.push_back(row);
+    g.rows += count;
+    g.texts.resize(size_t(g.rows));
+    g.heights.resize(size_t(g.rows), 0);
+    d->growColumns(columns);
+    emit reset();
+    return count;
+}
+
+void GridSource::releaseRows()
+{
+    if (d->cache)
+        d->cache->provider().release();
 }
 
 void GridSource::setHeaderRows(int count)
@@ -397,7 +485,7 @@ void GridSource::clear(const GridBlock& block)
     if (!inside)
         return;
     for (int r = inside->row; r < inside->row + inside->rows; ++r) {
-        QStringList& cells = d->grid.texts[size_t(r - 1)];
+        QStringList& cells = d->heldRow(r);
         const int end = std::min<int>(inside->column + inside->columns - 1, int(cells.size()));
         for (int c = inside->column; c <= end; ++c)
             cells[c - 1].clear();
@@ -496,7 +584,18 @@ void GridSource::pasteText(int row, int column, const QString& text)
 bool GridSource::save(const QString& path, QString* error) const
 {
     QString reason;
-    const bool saved = grid_file::write(path, d->grid, &reason);
+    bool saved;
+    if (d->cache) {
+        // The file holds every text: provider rows are read into a copy while it is written.
+        GridData whole = d->grid;
+        for (int row = 1; row <= whole.rows; ++row) {
+            if (d->providerRow(row) != 0)
+                whole.texts[size_t(row - 1)] = d->rowTexts(row);
+        }
+        saved = grid_file::write(path, whole, &reason);
+    } else {
+        saved = grid_file::write(path, d->grid, &reason);
+    }
     if (!saved && error)
         *error = reason;
     return saved;
@@ -512,6 +611,7 @@ bool GridSource::load(const QString& path, QString* error)
         return false;
     }
     d->grid = std::move(loaded);
+    d->dropProvider();
     emit reset();
     return true;
 }

@@ -6,8 +6,11 @@
 #include <QVector>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class RecordFeed;
+class RowProvider;
 
 // A rectangle of cells: first row, first column, and how many rows and columns (1-based).
 struct GridBlock
@@ -100,6 +103,17 @@ public:
     // columns grow as needed. Returns the number of rows appended.
     int appendFromFeed(RecordFeed& feed);
 
+    // Appends the provider's rows as rows whose texts are read from it when asked for, so that a
+    // long table costs a few bytes a row: only the rows read last are kept, a bounded number.
+    // Otherwise they are rows like any other (styles, sizes, merges, copying, printing, saving);
+    // a row written to is read once and then held in full. Columns grow to the provider's count.
+    // A source reads from one provider at a time: the rows of an earlier one are then read in
+    // full. Returns the number of rows appended.
+    int appendRows(std::shared_ptr<RowProvider> provider);
+    // Lets the provider close what it holds open between reads, at once rather than when control
+    // next returns to the event loop (see RowProvider::release).
+    void releaseRows();
+
     void setHeaderRows(int count);
     int headerRows() const;
     void setHeaderColumns(int count);
@@ -160,6 +174,23 @@ signals:
 private:
     struct Data;
     Data* d;
+};
+
+// Rows a grid shows without holding them: the texts of any run of rows, on request. The provider
+// that reads a table of the record database lives with the record database.
+class RowProvider
+{
+public:
+    virtual ~RowProvider() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    // Appends to rows the texts of rows first … first + count − 1 (counted from 1, inside
+    // 1…rowCount()), one list per row in field order. False when they could not be read.
+    virtual bool fetch(int first, int count, std::vector<QStringList>* rows) = 0;
+    // Closes what the provider keeps open between reads (a file and its read lock, which would
+    // stop a writer of that file); the next fetch opens it again. The grid calls this once control
+    // returns to the event loop after it read rows.
+    virtual void release() {}
 };
 
 // A source of records for a grid: each call of next() yields one record's fields as texts.

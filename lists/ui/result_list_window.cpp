@@ -166,6 +166,8 @@ void ResultListWindow::saveGrid()
 
 void ResultListWindow::exportSpreadsheet()
 {
+    // The export renames the list table's fields, which the grid's open read would hold off.
+    m_table.releaseRows();
     // The officer's files go where the program keeps its own, whatever folder it was started in.
     spreadsheet::exportList(m_session, m_session.dataDir().root());
 }
@@ -199,6 +201,9 @@ void ResultListWindow::finish()
     if (m_host.setLargeTextVisible)
         m_host.setLargeTextVisible(true);
     m_grid->unbind();
+    // The grid reads its rows from the list table: it lets go of the file before it is deleted.
+    m_table.releaseRows();
+    m_table.newTable(0, 0);
     RecordStore& store = m_session.store();
     store.close(listtable::kAlias);
     QFile::remove(listtable::path(m_session));

@@ -14,9 +14,11 @@ struct ListHost;
 // The result list window: the list table "xdqd.qmv" shown in a grid with a caption row and a
 // totals row, modal over the main window. Constructing it builds the grid from the list table
 // and the list context in the session (a password the list table still carries is removed
-// first); exec() shows it. Closing it in any way (a button, the window's close box, Escape, or
-// destroying it unshown) shows the main window's large text box again with " ", unbinds the
-// grid, deletes the list table and leaves ListMode at 2 (the ledger is displaced).
+// first); exec() shows it. The grid reads the listed loans from the list table as it shows them,
+// so a long list costs little memory while it is open. Closing it in any way (a button, the
+// window's close box, Escape, or destroying it unshown) shows the main window's large text box
+// again with " ", unbinds the grid, deletes the list table and leaves ListMode at 2 (the ledger is
+// displaced).
 //
 // Buttons, left to right: "在结果中查" (disabled for custom columns: copies the list into the
 // scratch table "lsk.qmv", closes the window and opens the search form over the copy), "打印预览",

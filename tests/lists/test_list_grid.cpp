@@ -1,5 +1,8 @@
 #include "data/ledger.h"
 #include "data/session.h"
+#include "data/table_feed.h"
+#include "data/table_keys.h"
+#include "data/values.h"
 #include "lists/list_grid.h"
 #include "lists/list_table.h"
 #include "lists/standard_lists.h"
@@ -25,6 +28,7 @@ bool makeList(SessionFixture& f, const QVector<TestLoan>& loans, const QStringLi
 {
     if (!ledger::openOrCreate(f.store, f.session.dataDir().root()))
         return false;
+    Transaction adding(f.store);
     for (const TestLoan& loan : loans) {
         if (!f.store.addBlankRecord() || !f.store.modify({{ledger::名, loan.name},
                                                           {ledger::金, loan.balance},
@@ -34,7 +38,7 @@ bool makeList(SessionFixture& f, const QVector<TestLoan>& loans, const QStringLi
                                                           {ledger::借, loan.loanDate}}))
             return false;
     }
-    return listtable::copyToListTable(f.session, listtable::hasName, fields) &&
+    return adding.commit() && listtable::copyToListTable(f.session, listtable::hasName, fields) &&
            listtable::prepareListTable(f.session);
 }
 
@@ -73,6 +77,7 @@ private slots:
     void customColumnsShowWholeAccountsAndDates();
     void forecastTotalsColumn21();
     void guaranteeListIsReadKeyed();
+    void rowsReadFromTheTableMatchAFullRead();
 };
 
 void TestListGrid::emptyLedgerShowsCaptionsAndZeroTotals()
@@ -318,6 +323,52 @@ void TestListGrid::guaranteeListIsReadKeyed()
     QCOMPARE(f.store.current(), ledger::kAlias);
     QCOMPARE(source.cellText(2, 2), QStringLiteral("王五"));
     QCOMPARE(source.cellText(1, 21), QStringLiteral("担  保  时  效"));
+}
+
+void TestListGrid::rowsReadFromTheTableMatchAFullRead()
+{
+    // Several blocks of rows, with odd amounts whose texts must total as shown, and one record
+    // marked deleted in the list table, which no list shows.
+    SessionFixture f;
+    QVector<TestLoan> loans;
+    for (int i = 1; i <= 300; ++i)
+        loans.append({QStringLiteral("户%1").arg(i), i * 1000.37 + 0.1, i * 0.01, 1.0 / (i + 2), 0,
+                      naiveTime(2010 + i % 7, 1 + i % 12, 1 + i % 28)});
+    QVERIFY(makeList(f, loans, listtable::standardFields()));
+    {
+        RecordStore list;
+        QVERIFY(
+            list.open(listtable::path(f.session), listtable::kAlias, tablekeys::ledgerPassword()));
+        QVERIFY(list.goTo(170) && list.deleteRecord());
+    }
+    QVector<QStringList> expected;
+    {
+        TableFeed feed(listtable::path(f.session), tablekeys::ledgerPassword());
+        QStringList record;
+        while (feed.next(&record))
+            expected.append(record);
+        QVERIFY(feed.error().isEmpty());
+    }
+    QCOMPARE(expected.size(), 299);
+
+    GridSource source;
+    QVERIFY(listgrid::build(f.session, source));
+    QCOMPARE(source.rowCount(), 301);
+    QCOMPARE(source.columnCount(), 20);
+    for (int row = 300; row >= 2; --row) {
+        QStringList cells;
+        for (int column = 1; column <= 20; ++column)
+            cells.append(source.cellText(row, column));
+        QCOMPARE(cells, expected.at(row - 2));
+    }
+    for (int column : {3, 13, 14}) {
+        double total = 0;
+        for (const QStringList& record : expected)
+            total += textToNumber(record.at(column - 1));
+        QCOMPARE(source.cellText(301, column), numberText(total));
+    }
+    QCOMPARE(source.cellText(301, 1), QStringLiteral("合计"));
+    QCOMPARE(source.cellText(301, 2), QString());
 }
 
 QTEST_GUILESS_MAIN(TestListGrid)

@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -59,6 +61,7 @@ private slots:
     void savingTwiceInOneRunAsksOnce_data();
     void savingTwiceInOneRunAsksOnce();
     void exportStartsInTheDataDirectory();
+    void exportWhileTheGridReadsTheList();
     void failedSaveIsReportedAndStillCloses();
     void selectionSumIsTheTooltip();
     void selectionSumAddsTheSelectedRows_data();
@@ -182,6 +185,26 @@ void TestResultListWindow::exportStartsInTheDataDirectory()
              QDir::toNativeSeparators(l.f.path(QStringLiteral("电子表格1"))));
     QCOMPARE(l.f.prompts.shownTexts().last(), QStringLiteral("已转换"));
     QVERIFY(readBytes(l.f.path(QStringLiteral("清单.xls"))).contains("320123000045"));
+}
+
+void TestResultListWindow::exportWhileTheGridReadsTheList()
+{
+    // The grid reads its rows from the list table, which the export renames; the rename must not
+    // wait for the grid's read to end (the export runs before control returns to the event loop).
+    ListedLedger l;
+    QVERIFY(l.ok);
+    l.f.prompts.answerText(l.f.path(QStringLiteral("清单.xls")));
+    ResultListWindow window(l.f.session, l.host);
+    QCOMPARE(window.table().cellText(2, 2), QStringLiteral("张三"));
+    QElapsedTimer timer;
+    timer.start();
+    window.exportSpreadsheet();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(l.f.prompts.shownTexts().last(), QStringLiteral("已转换"));
+    QStringEncoder gbk("GB18030");
+    const QByteArray renamed = gbk.encode(QStringLiteral("贷款用途"));
+    QVERIFY(readBytes(l.f.path(QStringLiteral("清单.xls"))).contains(renamed));
+    QCOMPARE(window.table().cellText(3, 2), QStringLiteral("李四"));
 }
 
 void TestResultListWindow::failedSaveIsReportedAndStillCloses()

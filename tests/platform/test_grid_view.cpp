@@ -16,6 +16,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -50,6 +51,42 @@ void fill(GridSource& source, int rows, int columns)
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c)
             source.setCellText(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+}
+
+// Rows read on demand whose cells read "r,c", as fill() writes them.
+class NumberedRows : public RowProvider
+{
+public:
+    NumberedRows(int rows, int columns) : m_rows(rows), m_columns(columns) {}
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
+    bool fetch(int first, int count, std::vector<QStringList>* rows) override
+    {
+        for (int r = first; r < first + count; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= m_columns; ++c)
+                cells << QStringLiteral("%1,%2").arg(r).arg(c);
+            rows->push_back(cells);
+        }
+        return true;
+    }
+
+private:
+    int m_rows;
+    int m_columns;
+};
+
+// The PDF the source prints to, without the time it was made.
+QByteArray printedPdf(const GridSource& source, const QString& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    if (printGrid(source, {QStringLiteral("名称")}, GridPrintSizes(), printer) < 2)
+        return {};
+    QByteArray pdf = readBytes(path);
+    static const QRegularExpression made(QStringLiteral("/CreationDate \\([^)]*\\)"));
+    return QString::fromLatin1(pdf).remove(made).toLatin1();
 }
 
 // The point of this widget at the centre of a cell of the scrolling view.
@@ -585,6 +622,25 @@ private slots:
         view.printPreview();
         QVERIFY(previewPages > 1);
         QVERIFY(pageSetup);
+    }
+
+    void rowsReadOnDemandPrintAsHeldRows()
+    {
+        // More rows than the grid keeps from a provider: printing reads them all as it goes.
+        QTemporaryDir dir;
+        GridSource held;
+        fill(held, 2000, 6);
+        GridSource read;
+        read.appendRows(std::make_shared<NumberedRows>(2000, 6));
+        for (GridSource* source : {&held, &read}) {
+            source->setHeaderRows(1);
+            source->setHeaderColumns(1);
+            source->setAlignment({1, 3, 2000, 1}, 6);
+            source->setRowHeight(700, 2, 120);
+        }
+        const QByteArray printed = printedPdf(held, dir.filePath(QStringLiteral("held.pdf")));
+        QVERIFY(!printed.isEmpty());
+        QCOMPARE(printedPdf(read, dir.filePath(QStringLiteral("read.pdf"))), printed);
     }
 
     void printsToPdfWithoutAPrinter()
