@@ -76,9 +76,16 @@ void ReminderCollector::add(const RecordStore& store)
 {
     if (store.isDeleted())
         return;
-    add(store.recordNumber(), store.text(ledger::名), store.integer(ledger::科),
-        store.number(ledger::金), store.dateTime(ledger::到), store.dateTime(ledger::展期),
-        store.dateTime(ledger::借), store.dateTime(ledger::约));
+    // Most loans remind of nothing: a settled loan without a follow-up date reached is passed
+    // over before its other fields are read.
+    const double balance = store.number(ledger::金);
+    const QDateTime reminder = store.dateTime(ledger::约);
+    const bool outstanding = greaterThan(balance, 0.0);
+    if (!outstanding && (isNoDate(reminder) || reminder.date() > m_today))
+        return;
+    add(store.recordNumber(), store.text(ledger::名), store.integer(ledger::科), balance,
+        store.dateTime(ledger::到), store.dateTime(ledger::展期), store.dateTime(ledger::借),
+        reminder);
 }
 
 void ReminderCollector::add(int record, const QString& name, qint64 account, double balance,
