@@ -26,6 +26,10 @@ struct RecordStore::Table
     int count = 0;
     int position = 1;
     int depth = 0; // transaction nesting
+    // Row id of each record, in record order: going to a record looks its row up here, so it
+    // never scans. Kept in step with every change of the order, and read again when a
+    // transaction rolls back.
+    std::vector<qint64> rows;
 
     // The cursor walks the records in order; a read of the next record just steps it, so a walk
     // over the table costs one step per record.
@@ -60,19 +64,30 @@ struct RecordStore::Table
         if (cursorRow == position)
             return true;
         if (!cursor.isValid()) {
-            const QByteArray sql = "SELECT pos, del, " + layout.columnList() +
-                                   " FROM tb_records WHERE pos >= ?1 ORDER BY pos";
+            const QByteArray sql = "SELECT rowid, del, " + layout.columnList() +
+                                   " FROM tb_records WHERE rowid >= ?1 ORDER BY rowid";
             if (!cursor.prepare(db, sql)) {
                 *error = lastMessage(db);
                 return false;
             }
         }
-        if (cursorRow == 0 || cursorRow + 1 != position) {
-            cursor.reset();
-            sqlite3_bind_int(cursor.get(), 1, position);
+        const qint64 id = rows[size_t(position - 1)];
+        // Most records follow each other in row id order too (one put between others is the
+        // exception), so a walk first tries the cursor's next row and seeks only when it is not
+        // the record wanted.
+        int rc = SQLITE_DONE;
+        bool found = false;
+        if (cursorRow != 0 && cursorRow + 1 == position && id > rows[size_t(cursorRow - 1)]) {
+            rc = sqlite3_step(cursor.get());
+            found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
         }
-        const int rc = sqlite3_step(cursor.get());
-        if (rc != SQLITE_ROW || sqlite3_column_int(cursor.get(), 0) != position) {
+        if (!found) {
+            cursor.reset();
+            sqlite3_bind_int64(cursor.get(), 1, id);
+            rc = sqlite3_step(cursor.get());
+            found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
+        }
+        if (!found) {
             *error = rc == SQLITE_ROW || rc == SQLITE_DONE
                          ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(position)
                          : QStringLiteral("读记录 %1 失败：%2").arg(position).arg(lastMessage(db));
@@ -90,9 +105,130 @@ struct RecordStore::Table
     {
         invalidateCursor();
         writeStatements.clear();
-        if (!layout.load(db, error))
+        return layout.load(db, error) && loadOrder(error);
+    }
+
+    bool loadOrder(QString* error)
+    {
+        rows.clear();
+        Statement list;
+        if (!list.prepare(db, "SELECT rowid FROM tb_records ORDER BY " + layout.orderColumn())) {
+            *error = lastMessage(db);
             return false;
-        return readCount(db, &count, error);
+        }
+        int rc;
+        while ((rc = sqlite3_step(list.get())) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(list.get(), 0));
+        if (rc != SQLITE_DONE) {
+            *error = lastMessage(db);
+            return false;
+        }
+        // In the old layout the row ids are the record numbers themselves.
+        if (!layout.isCurrentVersion() && !rows.empty() &&
+            (rows.front() != 1 || rows.back() != qint64(rows.size()))) {
+            *error = QStringLiteral("记录编号不连续，文件已损坏");
+            return false;
+        }
+        count = int(rows.size());
+        return true;
+    }
+
+    // The order key of the row with id.
+    bool readKey(qint64 id, qint64* key, QString* error) const
+    {
+        Statement stmt;
+        if (!stmt.prepare(db, "SELECT ord FROM tb_records WHERE rowid = ?1")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        sqlite3_bind_int64(stmt.get(), 1, id);
+        if (sqlite3_step(stmt.get()) != SQLITE_ROW) {
+            *error = QStringLiteral("记录的次序已损坏：%1").arg(lastMessage(db));
+            return false;
+        }
+        *key = sqlite3_column_int64(stmt.get(), 0);
+        return true;
+    }
+
+    // Keys stay within ±kKeyLimit, so the distance of any two fits a qint64.
+    static constexpr qint64 kKeyLimit = std::numeric_limits<qint64>::max() / 2;
+
+    // The key of a record put before record `before` (count + 1: after the last): halfway
+    // between its neighbours' keys, or kOrderGap beyond the end one. Empty in *key when the
+    // neighbours' keys lie next to each other, or an end key lies near the limit.
+    bool keyBefore(int before, std::optional<qint64>* key, QString* error) const
+    {
+        key->reset();
+        if (count == 0) {
+            *key = kOrderGap;
+            return true;
+        }
+        qint64 low = 0;
+        qint64 high = 0;
+        if (before > 1 && !readKey(rows[size_t(before - 2)], &low, error))
+            return false;
+        if (before <= count && !readKey(rows[size_t(before - 1)], &high, error))
+            return false;
+        if (before == 1) {
+            if (high > kOrderGap - kKeyLimit)
+                *key = high - kOrderGap;
+        } else if (before > count) {
+            if (low < kKeyLimit - kOrderGap)
+                *key = low + kOrderGap;
+        } else if (high - low >= 2) {
+            *key = low + (high - low) / 2;
+        }
+        return true;
+    }
+
+    // Writes every record's key afresh, kOrderGap apart in record order. The unique index
+    // allows no two rows one key even for a moment, so the keys first move below every key there
+    // is and below zero, then to their places above zero.
+    bool renumber(QString* error)
+    {
+        qint64 lowest = 0;
+        if (count > 0 && !readKey(rows.front(), &lowest, error))
+            return false;
+        const qint64 base = std::min<qint64>(lowest, 0) - count - 1;
+        Statement move;
+        if (!move.prepare(db, "UPDATE tb_records SET ord = ?1 WHERE rowid = ?2")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            move.reset();
+            sqlite3_bind_int64(move.get(), 1, base + qint64(i) + 1);
+            sqlite3_bind_int64(move.get(), 2, rows[i]);
+            if (!move.run()) {
+                *error = lastMessage(db);
+                return false;
+            }
+        }
+        return exec(db,
+                    "UPDATE tb_records SET ord = (ord - (" + QByteArray::number(base) + ")) * " +
+                        QByteArray::number(kOrderGap),
+                    error);
+    }
+
+    // The key from which records fromRecord… on lie, for a test "+ord >= key" (the plus keeps the
+    // engine scanning the table in storage order rather than through the order index).
+    bool keyFrom(int fromRecord, qint64* key, QString* error) const
+    {
+        if (fromRecord <= 1)
+            *key = std::numeric_limits<qint64>::min();
+        else if (fromRecord > count)
+            *key = std::numeric_limits<qint64>::max();
+        else
+            return readKey(rows[size_t(fromRecord - 1)], key, error);
+        return true;
+    }
+
+    // The key a copy in record order gives each source row "r": its own, or in the old layout its
+    // record number spread out.
+    QByteArray copiedKey() const
+    {
+        return layout.isCurrentVersion() ? QByteArray("r.ord")
+                                         : "r.rowid * " + QByteArray::number(kOrderGap);
     }
 };
 
@@ -309,6 +445,17 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
     // a table opened for writing says so now.
     if (access == Access::ReadWrite && sqlite3_db_readonly(table->db, "main") == 1)
         return fail(QStringLiteral("无法打开数据表 %1：文件只读，不能写入").arg(path));
+    // A file of an older layout is brought up to date before its first change; read only, it is
+    // read as it is.
+    if (access == Access::ReadWrite && !table->layout.isCurrentVersion()) {
+        const bool upgraded = upgradeTableFile(table->db, path, password, table->layout, &error);
+        table->closeConnection();
+        if (!upgraded)
+            return fail(QStringLiteral("无法升级数据表 %1：%2").arg(path, error));
+        table->db = openConnection(path, password, &error);
+        if (!table->db || !table->reloadState(&error))
+            return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+    }
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));
@@ -548,11 +695,11 @@ bool RecordStore::write(int field, const QVariant& value)
     return modify({{field, value}});
 }
 
-// "UPDATE tb_records SET <column> = ?1, … WHERE pos <test> ?<n + 1>" for the n values, or empty
+// "UPDATE tb_records SET <column> = ?1, … WHERE <rowTest> ?<n + 1>" for the n values, or empty
 // with the error set when a field is none.
 static QByteArray updateOf(const RecordStore::Table* table,
-                           const std::vector<std::pair<int, QVariant>>& values,
-                           const char* positionTest, QString* error)
+                           const std::vector<std::pair<int, QVariant>>& values, const char* rowTest,
+                           QString* error)
 {
     QByteArray sql = "UPDATE tb_records SET ";
     for (size_t i = 0; i < values.size(); ++i) {
@@ -563,7 +710,7 @@ static QByteArray updateOf(const RecordStore::Table* table,
         }
         sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
     }
-    return sql + " WHERE pos " + positionTest + " ?" + QByteArray::number(values.size() + 1);
+    return sql + " WHERE " + rowTest + " ?" + QByteArray::number(values.size() + 1);
 }
 
 // Binds the values to ?1…?n, each converted to its field's type.
@@ -587,7 +734,7 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
         return false;
     if (values.empty())
         return true;
-    const QByteArray sql = updateOf(table, values, "=", &m_error);
+    const QByteArray sql = updateOf(table, values, "rowid =", &m_error);
     if (sql.isEmpty())
         return false;
     // A single field is written often (postings, stamps): keep its statement.
@@ -603,7 +750,8 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
     }
     if (!bindValues(stmt->get(), table, values, &m_error))
         return false;
-    sqlite3_bind_int(stmt->get(), int(values.size() + 1), table->position);
+    sqlite3_bind_int64(stmt->get(), int(values.size() + 1),
+                       table->rows[size_t(table->position - 1)]);
     if (!stmt->run())
         return fail(lastMessage(table->db));
     return true;
@@ -620,10 +768,10 @@ bool RecordStore::appendMemo(int field, const QStringList& texts)
     const QByteArray column = table->layout.column(field);
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET " + column + " = coalesce(" + column +
-                                     ", '') || ?1 WHERE pos = ?2"))
+                                     ", '') || ?1 WHERE rowid = ?2"))
         return fail(lastMessage(table->db));
     bindText(stmt.get(), 1, texts.join(QString()));
-    sqlite3_bind_int(stmt.get(), 2, table->position);
+    sqlite3_bind_int64(stmt.get(), 2, table->rows[size_t(table->position - 1)]);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -642,7 +790,7 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
         return fail(QStringLiteral("记录号 %1 超出范围").arg(before));
     if (values.size() > table->layout.fields.size())
         return fail(QStringLiteral("值的个数多于字段数"));
-    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     for (int i = 0; i < values.size(); ++i) {
         sql += ", " + table->layout.column(i + 1);
@@ -658,23 +806,29 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
             return fail(
                 QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(i).name));
     }
-    sqlite3_bind_int(stmt.get(), 1, before);
 
     if (!begin())
         return false;
-    // Records from `before` on move one down; negating first keeps every position unique
-    // while they move.
-    const bool shifted = before > table->count ||
-                         (exec(table->db, "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= " +
-                                              QByteArray::number(before)) &&
-                          exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0"));
-    if (!shifted || !stmt.run()) {
-        const QString message = lastMessage(table->db);
+    // The new record takes a key between its neighbours'; no other record moves unless the keys
+    // there have run out.
+    std::optional<qint64> key;
+    QString error;
+    bool ok = table->keyBefore(before, &key, &error);
+    if (ok && !key)
+        ok = table->renumber(&error) && table->keyBefore(before, &key, &error) && key;
+    if (ok) {
+        sqlite3_bind_int64(stmt.get(), 1, *key);
+        ok = stmt.run();
+    }
+    if (!ok) {
+        const QString message = error.isEmpty() ? lastMessage(table->db) : error;
         rollback();
         return fail(message);
     }
+    const qint64 id = sqlite3_last_insert_rowid(table->db);
     if (!commit())
         return false;
+    table->rows.insert(table->rows.begin() + (before - 1), id);
     table->count += 1;
     table->position = before;
     return true;
@@ -686,9 +840,9 @@ bool RecordStore::deleteRecord()
     if (!table)
         return false;
     Statement stmt;
-    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos = ?1"))
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE rowid = ?1"))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int(stmt.get(), 1, table->position);
+    sqlite3_bind_int64(stmt.get(), 1, table->rows[size_t(table->position - 1)]);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -698,46 +852,30 @@ bool RecordStore::purge()
     if (!table)
         return false;
     table->invalidateCursor();
-    int marked = 0;
-    int firstMarked = 0;
+    std::vector<qint64> marked;
     {
         Statement stmt;
-        if (!stmt.prepare(table->db, "SELECT count(*), min(pos) FROM tb_records WHERE del <> 0") ||
-            sqlite3_step(stmt.get()) != SQLITE_ROW)
+        if (!stmt.prepare(table->db, "SELECT rowid FROM tb_records WHERE del <> 0"))
             return fail(lastMessage(table->db));
-        marked = sqlite3_column_int(stmt.get(), 0);
-        firstMarked = sqlite3_column_int(stmt.get(), 1);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            marked.push_back(sqlite3_column_int64(stmt.get(), 0));
+        if (rc != SQLITE_DONE)
+            return fail(lastMessage(table->db));
     }
-    if (marked == 0)
+    if (marked.empty())
         return true;
-    if (!begin())
-        return false;
-    // The records after the first marked one take the positions from there on, in their order. A
-    // numbering table gives each its new position in one pass, however many records were marked;
-    // they are negated while they move so that no two share a position.
-    const QByteArray first = QByteArray::number(firstMarked);
-    const bool ok =
-        exec(table->db, "DELETE FROM tb_records WHERE del <> 0") &&
-        exec(table->db, "DROP TABLE IF EXISTS temp.purge_order") &&
-        exec(table->db, "CREATE TEMP TABLE purge_order (seq INTEGER PRIMARY KEY, "
-                        "old INTEGER NOT NULL UNIQUE)") &&
-        exec(table->db,
-             "INSERT INTO temp.purge_order (old) SELECT pos FROM tb_records WHERE pos > " + first +
-                 " ORDER BY pos") &&
-        exec(table->db, "UPDATE tb_records SET pos = -(" + QByteArray::number(firstMarked - 1) +
-                            " + (SELECT seq FROM temp.purge_order WHERE old = tb_records.pos)) "
-                            "WHERE pos > " +
-                            first) &&
-        exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0") &&
-        exec(table->db, "DROP TABLE temp.purge_order");
-    if (!ok) {
-        const QString message = lastMessage(table->db);
-        rollback();
-        return fail(message);
-    }
-    if (!commit())
-        return false;
-    table->count -= marked;
+    // The records that stay keep their keys, so they close up without being written.
+    if (!exec(table->db, "DELETE FROM tb_records WHERE del <> 0"))
+        return fail(lastMessage(table->db));
+    std::sort(marked.begin(), marked.end());
+    table->rows.erase(std::remove_if(table->rows.begin(), table->rows.end(),
+                                     [&](qint64 id) {
+                                         return std::binary_search(marked.begin(), marked.end(),
+                                                                   id);
+                                     }),
+                      table->rows.end());
+    table->count = int(table->rows.size());
     table->position = std::min(table->position, table->count + 1);
     return true;
 }
@@ -763,11 +901,15 @@ bool RecordStore::markDeletedWhereNear(int field, double value, double tolerance
     if (column.isEmpty())
         return false;
     table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
     Statement stmt;
-    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos >= ?1 AND abs(coalesce(" +
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE +ord >= ?1 AND "
+                                 "abs(coalesce(" +
                                      column + ", 0) - ?2) <= ?3"))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int(stmt.get(), 1, fromRecord);
+    sqlite3_bind_int64(stmt.get(), 1, from);
     sqlite3_bind_double(stmt.get(), 2, value);
     sqlite3_bind_double(stmt.get(), 3, tolerance);
     return stmt.run() || fail(lastMessage(table->db));
@@ -780,16 +922,19 @@ bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values
         return false;
     if (values.empty())
         return true;
-    const QByteArray sql = updateOf(table, values, ">=", &m_error);
+    const QByteArray sql = updateOf(table, values, "+ord >=", &m_error);
     if (sql.isEmpty())
         return false;
     table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
     Statement stmt;
     if (!stmt.prepare(table->db, sql))
         return fail(lastMessage(table->db));
     if (!bindValues(stmt.get(), table, values, &m_error))
         return false;
-    sqlite3_bind_int(stmt.get(), int(values.size() + 1), fromRecord);
+    sqlite3_bind_int64(stmt.get(), int(values.size() + 1), from);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -814,7 +959,7 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
                                                               : QByteArray("0");
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(setField) +
-                                     " = ?1 WHERE pos >= ?2 AND coalesce(" +
+                                     " = ?1 WHERE +ord >= ?2 AND coalesce(" +
                                      table->layout.column(matchField) + ", " + blank +
                                      ") = coalesce(?3, " + blank + ")")) {
         fail(lastMessage(table->db));
@@ -824,7 +969,10 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
         fail(QStringLiteral("字段 %1 不能取这个值").arg(set.name));
         return -1;
     }
-    sqlite3_bind_int(stmt.get(), 2, fromRecord);
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return -1;
+    sqlite3_bind_int64(stmt.get(), 2, from);
     // The text to match is taken whole, not cut to the field's length: a longer text matches
     // nothing, as no stored value can equal it.
     const bool bound = match.type == FieldType::Text
@@ -989,13 +1137,18 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
         [&](sqlite3* db, QString* why) {
             if (positions.empty() && !filter)
                 return true;
-            const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
-                                      targetLayout.columnList() + ") SELECT 0" + sourceColumns;
+            // Copies in record order keep the source's keys; others number the rows afresh.
+            const auto insert = [&](const QByteArray& key) {
+                return "INSERT INTO copy_target.tb_records (ord, del, " +
+                       targetLayout.columnList() + ") SELECT " + key + ", 0" + sourceColumns;
+            };
+            const QByteArray inOrder = " ORDER BY r." + table->layout.orderColumn();
             if (filter) {
                 Statement rows;
                 const bool copiedRows =
-                    rows.prepare(db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
-                                         filter->condition + " ORDER BY r.pos") &&
+                    rows.prepare(db, insert(table->copiedKey()) +
+                                         " FROM main.tb_records AS r WHERE r.del = 0 AND " +
+                                         filter->condition + inOrder) &&
                     bindText(rows.get(), 1, filter->parameter) && rows.run();
                 if (!copiedRows)
                     *why = lastMessage(db);
@@ -1005,7 +1158,8 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             // whole table does.
             if (positions.size() == size_t(table->count) &&
                 std::is_sorted(positions.begin(), positions.end()))
-                return exec(db, insert + " FROM main.tb_records AS r ORDER BY r.pos", why);
+                return exec(db, insert(table->copiedKey()) + " FROM main.tb_records AS r" + inOrder,
+                            why);
             if (!exec(db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)",
                       why))
                 return false;
@@ -1013,13 +1167,14 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             bool ok = add.prepare(db, "INSERT INTO temp.copy_order (src) VALUES (?1)");
             for (size_t i = 0; ok && i < positions.size(); ++i) {
                 add.reset();
-                sqlite3_bind_int(add.get(), 1, positions[i]);
+                sqlite3_bind_int64(add.get(), 1, table->rows[size_t(positions[i] - 1)]);
                 ok = add.run();
             }
             add.finalize();
             ok = ok && exec(db,
-                            insert + " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
-                                     "ON r.pos = o.src ORDER BY o.seq",
+                            insert("o.seq * " + QByteArray::number(kOrderGap)) +
+                                " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
+                                "ON r.rowid = o.src ORDER BY o.seq",
                             why);
             if (!ok && why->isEmpty())
                 *why = lastMessage(db);
@@ -1048,7 +1203,7 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     m_current = table;
 
     // Fields are matched by name; target fields the source lacks stay blank.
-    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     QVector<QPair<int, int>> pairs; // target field, source field
     for (int field = 1; field <= table->layout.fields.size(); ++field) {
@@ -1067,8 +1222,22 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
         return fail(lastMessage(table->db));
     if (!begin())
         return false;
+    // The new records follow the last one kOrderGap apart.
+    qint64 key = 0;
+    QString error;
+    const qint64 span = qint64(positions.size()) * kOrderGap;
+    bool placed = table->count == 0 || table->readKey(table->rows.back(), &key, &error);
+    if (placed && key > Table::kKeyLimit - span) {
+        placed = table->renumber(&error);
+        key = qint64(table->count) * kOrderGap;
+    }
+    if (!placed) {
+        rollback();
+        return fail(error);
+    }
     const int savedSource = source->position;
-    int next = table->count;
+    std::vector<qint64> added;
+    added.reserve(positions.size());
     for (int record : positions) {
         source->position = record;
         if (!source->ensureRow(&m_error)) {
@@ -1076,7 +1245,8 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
             return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
         }
         insert.reset();
-        sqlite3_bind_int(insert.get(), 1, ++next);
+        key += kOrderGap;
+        sqlite3_bind_int64(insert.get(), 1, key);
         for (int i = 0; i < pairs.size(); ++i) {
             const FieldDef& from = source->layout.fields.at(pairs[i].second - 1);
             const QVariant value =
@@ -1091,12 +1261,14 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
             rollback();
             return fail(message);
         }
+        added.push_back(sqlite3_last_insert_rowid(table->db));
     }
     source->position = savedSource;
     source->invalidateCursor();
     if (!commit())
         return false;
-    table->count = next;
+    table->rows.insert(table->rows.end(), added.begin(), added.end());
+    table->count = int(table->rows.size());
     return true;
 }
 
