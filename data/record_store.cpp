@@ -181,33 +181,90 @@ struct RecordStore::Table
         return true;
     }
 
-    // Writes every record's key afresh, kOrderGap apart in record order. The unique index
-    // allows no two rows one key even for a moment, so the keys first move below every key there
-    // is and below zero, then to their places above zero.
-    bool renumber(QString* error)
+    // Spreads the keys of records first…last evenly, spacing apart from low on, each row written
+    // at most once. Rows moving down are written from the first on and rows moving up from the
+    // last back, so that no row ever takes a key another one still holds (the index is unique).
+    bool respace(int first, int last, qint64 low, qint64 spacing, QString* error)
     {
-        qint64 lowest = 0;
-        if (count > 0 && !readKey(rows.front(), &lowest, error))
+        const int width = last - first + 1;
+        qint64 from = 0;
+        if (!readKey(rows[size_t(first - 1)], &from, error))
             return false;
-        const qint64 base = std::min<qint64>(lowest, 0) - count - 1;
+        std::vector<qint64> keys;
+        keys.reserve(size_t(width));
+        Statement read;
+        if (!read.prepare(db, "SELECT ord FROM tb_records WHERE ord >= ?1 ORDER BY ord LIMIT ?2")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        sqlite3_bind_int64(read.get(), 1, from);
+        sqlite3_bind_int(read.get(), 2, width);
+        while (sqlite3_step(read.get()) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(read.get(), 0));
+        read.finalize();
+        if (int(keys.size()) != width) {
+            *error = QStringLiteral("记录的次序已损坏：%1").arg(lastMessage(db));
+            return false;
+        }
         Statement move;
         if (!move.prepare(db, "UPDATE tb_records SET ord = ?1 WHERE rowid = ?2")) {
             *error = lastMessage(db);
             return false;
         }
-        for (size_t i = 0; i < rows.size(); ++i) {
+        const auto target = [&](int i) { return low + qint64(i + 1) * spacing; };
+        const auto write = [&](int i) {
             move.reset();
-            sqlite3_bind_int64(move.get(), 1, base + qint64(i) + 1);
-            sqlite3_bind_int64(move.get(), 2, rows[i]);
-            if (!move.run()) {
-                *error = lastMessage(db);
+            sqlite3_bind_int64(move.get(), 1, target(i));
+            sqlite3_bind_int64(move.get(), 2, rows[size_t(first - 1 + i)]);
+            if (move.run())
+                return true;
+            *error = lastMessage(db);
+            return false;
+        };
+        for (int i = 0; i < width; ++i) {
+            if (target(i) < keys[size_t(i)] && !write(i))
                 return false;
-            }
         }
-        return exec(db,
-                    "UPDATE tb_records SET ord = (ord - (" + QByteArray::number(base) + ")) * " +
-                        QByteArray::number(kOrderGap),
-                    error);
+        for (int i = width - 1; i >= 0; --i) {
+            if (target(i) > keys[size_t(i)] && !write(i))
+                return false;
+        }
+        return true;
+    }
+
+    // Writes every record's key afresh, kOrderGap apart in record order.
+    bool renumber(QString* error) { return count == 0 || respace(1, count, 0, kOrderGap, error); }
+
+    // Makes room for a key before record `before` (2…count), whose neighbours' keys lie next to
+    // each other: the keys of the records around it are spread out, in a stretch doubled until
+    // their keys leave kMinSpacing between them. A stretch that reaches an end of the table may
+    // take keys beyond it; one that reaches both ends is the whole table.
+    bool makeRoom(int before, QString* error)
+    {
+        constexpr qint64 kMinSpacing = qint64(1) << 10;
+        int first = before - 1;
+        int last = before;
+        for (;;) {
+            if (first == 1 && last == count)
+                return renumber(error);
+            const qint64 width = last - first + 1;
+            qint64 low = 0;
+            qint64 high = 0;
+            if (!readKey(rows[size_t(first == 1 ? 0 : first - 2)], &low, error) ||
+                !readKey(rows[size_t(last == count ? count - 1 : last)], &high, error))
+                return false;
+            if (first == 1)
+                low -= (width + 1) * kOrderGap;
+            if (last == count)
+                high += (width + 1) * kOrderGap;
+            if (low < -kKeyLimit || high > kKeyLimit)
+                return renumber(error);
+            const qint64 spacing = (high - low) / (width + 1);
+            if (spacing >= kMinSpacing)
+                return respace(first, last, low, spacing, error);
+            first = int(std::max<qint64>(1, first - width));
+            last = int(std::min<qint64>(count, last + width));
+        }
     }
 
     // The key from which records fromRecord… on lie, for a test "+ord >= key" (the plus keeps the
@@ -814,8 +871,11 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
     std::optional<qint64> key;
     QString error;
     bool ok = table->keyBefore(before, &key, &error);
-    if (ok && !key)
-        ok = table->renumber(&error) && table->keyBefore(before, &key, &error) && key;
+    if (ok && !key) {
+        ok = (before > 1 && before <= table->count ? table->makeRoom(before, &error)
+                                                   : table->renumber(&error)) &&
+             table->keyBefore(before, &key, &error) && key;
+    }
     if (ok) {
         sqlite3_bind_int64(stmt.get(), 1, *key);
         ok = stmt.run();

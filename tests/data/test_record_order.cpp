@@ -223,6 +223,8 @@ private slots:
         QTest::newRow("into an empty table") << 0 << QVector<int>{1, 1, 2, 4, 2} << false;
         // Many inserts at one place run out of room between the keys there.
         QTest::newRow("100 in a row at the same place") << 5 << sameMiddle << true;
+        QTest::newRow("100 in a row in the middle of a longer table")
+            << 60 << QVector<int>(100, 30) << true;
         QTest::newRow("100 in a row right after the first") << 5 << afterFirst << true;
         QTest::newRow("100 alternating between two places") << 5 << alternating << true;
         QTest::newRow("100 before the first") << 5 << atFront << true;
