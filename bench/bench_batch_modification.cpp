@@ -103,7 +103,7 @@ void BM_CliHandOverOneManagersLoans(benchmark::State& state)
     const QByteArray manager = "c" + QByteArray::number(int(ledger::管));
     const QByteArray script = sqlcipherKeyStatement() + "BEGIN;\nUPDATE tb_records SET " + manager +
                               " = '" + kTo.toUtf8() + "' WHERE " + manager + " = '" +
-                              kFrom.toUtf8() + "' AND pos >= 2;\nCOMMIT;\n";
+                              kFrom.toUtf8() + "' AND " + fromSecondRecord() + ";\nCOMMIT;\n";
     const double cli =
         timeSqlcipherShellOnCopies(state, file, file + QStringLiteral(".cli"), script);
     if (g_storeSeconds > 0 && cli > 0) {

@@ -117,7 +117,8 @@ QByteArray cliScript(int year)
         "(SELECT *, coalesce(c1, '') <> '' AS named,"
         " CAST(strftime('%Y', coalesce(c4, 0) - 2209161600, 'unixepoch') AS INTEGER) AS y4,"
         " CAST(strftime('%Y', coalesce(c21, 0) - 2209161600, 'unixepoch') AS INTEGER) AS y21"
-        " FROM tb_records WHERE del = 0 AND pos >= 2)";
+        " FROM tb_records WHERE del = 0 AND " +
+        fromSecondRecord() + ")";
     return sqlcipherKeyStatement() +
            "SELECT sum(named), total(CASE WHEN named THEN c3 END), sum(y4 = " + y +
            "), total(CASE WHEN y4 = " + y +

@@ -161,7 +161,7 @@ void BM_CliSelectListTable(benchmark::State& state)
     for (int c = 1; c <= kStandardFieldCount; ++c)
         columns += (c == 1 ? "c" : ", c") + QByteArray::number(c);
     const QByteArray script = "PRAGMA key = '" + password.toUtf8() + "';\nSELECT " + columns +
-                              " FROM tb_records WHERE del = 0 ORDER BY pos;\n";
+                              " FROM tb_records WHERE del = 0 ORDER BY ord;\n";
     double total = 0;
     for (auto _ : state) {
         QProcess process;

@@ -1,16 +1,18 @@
-// Adding and inserting a loan on a synthetic ledger of 100,000 loans with 200 villages, through
-// the whole "确认添加" path: the identity, blacklist, name and village checks (reading "pz.ini"),
-// the record with its photo and mortgage fields, the header stamp, one transaction.
+// Adding and inserting a loan on synthetic ledgers of 10,000 and 100,000 loans with 200 villages,
+// through the whole "确认添加" path: the identity, blacklist, name and village checks (reading
+// "pz.ini"), the record with its photo and mortgage fields, the header stamp, one transaction.
 //
 // - BM_AddLoan: a new loan at the end of the ledger.
 // - BM_InsertLoanBeforeSecond: a loan inserted before record 2, so that every loan moves one
-//   record down.
-// - BM_CliInsertBeforeSecond: the same renumbering and insert done by the sqlcipher shell on a
-//   copy of the ledger, in one transaction. vs_cli is the insert's time over the shell's whole
-//   run; vs_cli_work takes off the shell's start-up and key derivation (measured by a keyed
-//   "SELECT count(*) FROM sqlite_master" run just before).
+//   record down. Every iteration inserts at the same place, so the order keys there run out
+//   about every twentieth time and are all written afresh: the mean includes that share.
+//   vs_add is its time over BM_AddLoan's of the same size.
+// - BM_CliInsertBeforeSecond: the same insert done by the sqlcipher shell on a copy of the
+//   ledger: the key halfway between those of records 1 and 2, in one transaction. vs_cli is the
+//   insert's time over the shell's whole run; vs_cli_work takes off the shell's start-up and key
+//   derivation (measured by a keyed "SELECT count(*) FROM sqlite_master" run just before).
 //
-// The ledger grows by one loan per iteration; at 100,000 loans that changes nothing measurable.
+// The ledger grows by one loan per iteration; at these sizes that changes nothing measurable.
 
 #include "bench/sqlcipher_shell.h"
 #include "bench/synthetic_portfolio.h"
@@ -23,15 +25,15 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 namespace {
 
-constexpr int kLoans = 100000;
-
-// The synthetic ledger with the loan that every case adds, made once per run.
+// The synthetic ledger with the loan that every case adds, made once per size and run.
 struct Portfolio
 {
-    Portfolio() : ledger(SyntheticPortfolio::of(kLoans))
+    explicit Portfolio(int loans) : ledger(SyntheticPortfolio::of(loans))
     {
         if (!ledger.session) {
             error = ledger.error;
@@ -69,10 +71,13 @@ struct Portfolio
         entry.idNumber = QStringLiteral("330101198001010011");
     }
 
-    static Portfolio& instance()
+    static Portfolio& of(int loans)
     {
-        static Portfolio portfolio;
-        return portfolio;
+        static std::map<int, std::unique_ptr<Portfolio>> portfolios;
+        std::unique_ptr<Portfolio>& portfolio = portfolios[loans];
+        if (!portfolio)
+            portfolio = std::make_unique<Portfolio>(loans);
+        return *portfolio;
     }
 
     SyntheticPortfolio& ledger;
@@ -80,12 +85,13 @@ struct Portfolio
     LoanEntry entry;
     QString cliFile;
     QString error;
+    double addSeconds = 0;    // mean of BM_AddLoan, for the insert's ratio
     double insertSeconds = 0; // mean of BM_InsertLoanBeforeSecond, for the shell's ratios
 };
 
 Portfolio* prepared(benchmark::State& state)
 {
-    Portfolio& portfolio = Portfolio::instance();
+    Portfolio& portfolio = Portfolio::of(int(state.range(0)));
     if (!portfolio.session) {
         state.SkipWithError(portfolio.error.toStdString().c_str());
         return nullptr;
@@ -99,13 +105,20 @@ void BM_AddLoan(benchmark::State& state)
     if (!p)
         return;
     p->session->FormMode = 6;
+    double total = 0;
     for (auto _ : state) {
+        const SteadyClock::time_point start = SteadyClock::now();
         if (addLoan(*p->session, p->entry, nullptr) != AddOutcome::Added) {
             state.SkipWithError(p->ledger.store.lastError().toStdString().c_str());
             return;
         }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
         p->ledger.prompts.clearShown();
     }
+    if (state.iterations() > 0)
+        p->addSeconds = total / double(state.iterations());
 }
 
 void BM_InsertLoanBeforeSecond(benchmark::State& state)
@@ -130,6 +143,8 @@ void BM_InsertLoanBeforeSecond(benchmark::State& state)
     }
     if (state.iterations() > 0)
         p->insertSeconds = total / double(state.iterations());
+    if (p->addSeconds > 0)
+        state.counters["vs_add"] = p->insertSeconds / p->addSeconds;
 }
 
 void BM_CliInsertBeforeSecond(benchmark::State& state)
@@ -137,14 +152,15 @@ void BM_CliInsertBeforeSecond(benchmark::State& state)
     Portfolio* p = prepared(state);
     if (!p)
         return;
-    // Columns c1, c2, c3 hold 名, 址 and 金; the record store moves the records the same way.
-    const QByteArray insert = sqlcipherKeyStatement() +
-                              "BEGIN IMMEDIATE;\n"
-                              "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= 2;\n"
-                              "UPDATE tb_records SET pos = -pos WHERE pos < 0;\n"
-                              "INSERT INTO tb_records (pos, del, c1, c2, c3) "
-                              "VALUES (2, 0, '王新', '张庄村5组', 50000);\n"
-                              "COMMIT;\n";
+    // Columns c1, c2, c3 hold 名, 址 and 金; the new row takes the key halfway between the
+    // first two, as the record store's does.
+    const QByteArray insert =
+        sqlcipherKeyStatement() +
+        "BEGIN IMMEDIATE;\n"
+        "INSERT INTO tb_records (ord, del, c1, c2, c3) SELECT (a + b) / 2, 0, '王新', '张庄村5组', "
+        "50000 FROM (SELECT (SELECT ord FROM tb_records ORDER BY ord LIMIT 1) AS a, "
+        "(SELECT ord FROM tb_records ORDER BY ord LIMIT 1 OFFSET 1) AS b);\n"
+        "COMMIT;\n";
     const QByteArray startup = sqlcipherKeyStatement() + "SELECT count(*) FROM sqlite_master;\n";
     QString error;
     double total = 0;
@@ -171,6 +187,18 @@ void BM_CliInsertBeforeSecond(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AddLoan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertLoanBeforeSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CliInsertBeforeSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// The cases of one size run together, the add first, so that the ratios compare like with like.
+BENCHMARK(BM_AddLoan)->UseManualTime()->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertLoanBeforeSecond)->UseManualTime()->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliInsertBeforeSecond)
+    ->UseManualTime()
+    ->Arg(10000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLoan)->UseManualTime()->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertLoanBeforeSecond)->UseManualTime()->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliInsertBeforeSecond)
+    ->UseManualTime()
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

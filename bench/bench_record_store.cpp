@@ -356,6 +356,27 @@ void BM_GoToAndRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRandomReads);
 }
 
+// Opening the ledger as the start-up does: key derivation, the field definitions and the record
+// order read into memory; the table is closed outside the timed span.
+void BM_OpenLedger(benchmark::State& state)
+{
+    QString error;
+    const QString dir = Ledgers::dataDir(int(state.range(0)), &error);
+    if (dir.isEmpty()) {
+        skip(state, error);
+        return;
+    }
+    for (auto _ : state) {
+        RecordStore store;
+        const Clock::time_point start = Clock::now();
+        if (!ledger::open(store, dir)) {
+            skip(state, store.lastError());
+            return;
+        }
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
 bool isOutstanding(const RecordStore& store)
 {
     return greaterThan(store.number(ledger::金), 0);
@@ -449,6 +470,7 @@ int main(int argc, char** argv)
     registerSizes("BM_CliSelectStandardFields", BM_CliSelectStandardFields,
                   benchmark::kMillisecond);
     registerSizes("BM_GoToAndRead", BM_GoToAndRead, benchmark::kMicrosecond);
+    registerSizes("BM_OpenLedger", BM_OpenLedger, benchmark::kMillisecond);
     registerSizes("BM_CopyRecordsWithCondition", BM_CopyRecordsWithCondition,
                   benchmark::kMillisecond);
     registerSizes("BM_CliCreateTableAsSelect", BM_CliCreateTableAsSelect, benchmark::kMillisecond);

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kLoans = 100000;
-// Every tenth record is a settled loan, the first of them record 10.
-constexpr int kFirstSettled = 10;
 
 QByteArray column(int field)
 {
@@ -48,8 +46,8 @@ QString preparedLedger(benchmark::State& state)
     QString error;
     const QByteArray balance = column(ledger::金);
     const QByteArray script = sqlcipherKeyStatement() + "UPDATE tb_records SET " + balance +
-                              " = CASE WHEN pos % 10 = 0 THEN 0 ELSE max(abs(coalesce(" + balance +
-                              ", 0)), 1) END WHERE pos >= 2;\n";
+                              " = CASE WHEN id % 10 = 0 THEN 0 ELSE max(abs(coalesce(" + balance +
+                              ", 0)), 1) END WHERE " + fromSecondRecord() + ";\n";
     if (!QFile::copy(root.filePath(ledger::kFileName), file) ||
         runSqlcipherShell(file, script, &error) < 0) {
         state.SkipWithError(
@@ -140,26 +138,15 @@ void BM_CliYearEndCarryOver(benchmark::State& state)
     const QString source = preparedLedger(state);
     if (source.isEmpty())
         return;
-    // The store's statements: the settled loans removed, the later records numbered anew through
-    // a numbering table while negated, then the two fields of every loan set.
-    const QByteArray first = QByteArray::number(kFirstSettled);
+    // The store's work: the settled loans removed (the others keep their order keys, so nothing
+    // is renumbered), then the two fields of every loan set.
     const QByteArray script =
-        sqlcipherKeyStatement() + "BEGIN IMMEDIATE;\n" +
-        "DELETE FROM tb_records WHERE pos >= 2 AND abs(coalesce(" + column(ledger::金) +
+        sqlcipherKeyStatement() + "BEGIN IMMEDIATE;\n" + "DELETE FROM tb_records WHERE " +
+        fromSecondRecord() + " AND abs(coalesce(" + column(ledger::金) +
         ", 0)) <= 1e-7;\n"
-        "CREATE TEMP TABLE purge_order (seq INTEGER PRIMARY KEY, old INTEGER NOT NULL UNIQUE);\n"
-        "INSERT INTO temp.purge_order (old) SELECT pos FROM tb_records WHERE pos > " +
-        first +
-        " ORDER BY pos;\n"
-        "UPDATE tb_records SET pos = -(" +
-        QByteArray::number(kFirstSettled - 1) +
-        " + (SELECT seq FROM temp.purge_order WHERE old = tb_records.pos)) WHERE pos > " + first +
-        ";\n"
-        "UPDATE tb_records SET pos = -pos WHERE pos < 0;\n"
-        "DROP TABLE temp.purge_order;\n"
         "UPDATE tb_records SET " +
-        column(ledger::b) + " = 0, " + column(ledger::x) +
-        " = 0 WHERE pos >= 2;\n"
+        column(ledger::b) + " = 0, " + column(ledger::x) + " = 0 WHERE " + fromSecondRecord() +
+        ";\n"
         "COMMIT;\n";
     const double cli = timeSqlcipherShellOnCopies(
         state, source, QFileInfo(source).path() + QStringLiteral("/year_end_cli.qmv"), script);

@@ -7,6 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 
+QByteArray fromSecondRecord()
+{
+    return "+ord >= (SELECT ord FROM tb_records ORDER BY ord LIMIT 1 OFFSET 1)";
+}
+
 QByteArray sqlcipherKeyStatement()
 {
     QString password = tablekeys::ledgerPassword();

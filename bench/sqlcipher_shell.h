@@ -12,6 +12,10 @@ class State;
 // "PRAGMA key = '…';" with the ledger password, the first line of every script on a keyed table.
 QByteArray sqlcipherKeyStatement();
 
+// A condition on tb_records true for the records from record 2 (the first loan) on: those whose
+// order key is at least the second one, tested row by row as the record store does.
+QByteArray fromSecondRecord();
+
 // Runs the shell on file with script on its standard input and its output discarded. Returns the
 // seconds from start to exit, or a negative value with error set when it failed or wrote to its
 // error output.

@@ -26,6 +26,10 @@ struct RecordStore::Table
     int count = 0;
     int position = 1;
     int depth = 0; // transaction nesting
+    // Row id of each record, in record order: going to a record looks its row up here, so it
+    // never scans. Kept in step with every change of the order, and read again when a
+    // transaction rolls back.
+    std::vector<qint64> rows;
 
     // The cursor walks the records in order; a read of the next record just steps it, so a walk
     // over the table costs one step per record.
@@ -60,19 +64,30 @@ struct RecordStore::Table
         if (cursorRow == position)
             return true;
         if (!cursor.isValid()) {
-            const QByteArray sql = "SELECT pos, del, " + layout.columnList() +
-                                   " FROM tb_records WHERE pos >= ?1 ORDER BY pos";
+            const QByteArray sql = "SELECT rowid, del, " + layout.columnList() +
+                                   " FROM tb_records WHERE rowid >= ?1 ORDER BY rowid";
             if (!cursor.prepare(db, sql)) {
                 *error = lastMessage(db);
                 return false;
             }
         }
-        if (cursorRow == 0 || cursorRow + 1 != position) {
-            cursor.reset();
-            sqlite3_bind_int(cursor.get(), 1, position);
+        const qint64 id = rows[size_t(position - 1)];
+        // Most records follow each other in row id order too (one put between others is the
+        // exception), so a walk first tries the cursor's next row and seeks only when it is not
+        // the record wanted.
+        int rc = SQLITE_DONE;
+        bool found = false;
+        if (cursorRow != 0 && cursorRow + 1 == position && id > rows[size_t(cursorRow - 1)]) {
+            rc = sqlite3_step(cursor.get());
+            found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
         }
-        const int rc = sqlite3_step(cursor.get());
-        if (rc != SQLITE_ROW || sqlite3_column_int(cursor.get(), 0) != position) {
+        if (!found) {
+            cursor.reset();
+            sqlite3_bind_int64(cursor.get(), 1, id);
+            rc = sqlite3_step(cursor.get());
+            found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
+        }
+        if (!found) {
             *error = rc == SQLITE_ROW || rc == SQLITE_DONE
                          ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(position)
                          : QStringLiteral("读记录 %1 失败：%2").arg(position).arg(lastMessage(db));
@@ -90,9 +105,187 @@ struct RecordStore::Table
     {
         invalidateCursor();
         writeStatements.clear();
-        if (!layout.load(db, error))
+        return layout.load(db, error) && loadOrder(error);
+    }
+
+    bool loadOrder(QString* error)
+    {
+        rows.clear();
+        Statement list;
+        if (!list.prepare(db, "SELECT rowid FROM tb_records ORDER BY " + layout.orderColumn())) {
+            *error = lastMessage(db);
             return false;
-        return readCount(db, &count, error);
+        }
+        int rc;
+        while ((rc = sqlite3_step(list.get())) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(list.get(), 0));
+        if (rc != SQLITE_DONE) {
+            *error = lastMessage(db);
+            return false;
+        }
+        // In the old layout the row ids are the record numbers themselves.
+        if (!layout.isCurrentVersion() && !rows.empty() &&
+            (rows.front() != 1 || rows.back() != qint64(rows.size()))) {
+            *error = QStringLiteral("记录编号不连续，文件已损坏");
+            return false;
+        }
+        count = int(rows.size());
+        return true;
+    }
+
+    // The order key of the row with id.
+    bool readKey(qint64 id, qint64* key, QString* error) const
+    {
+        Statement stmt;
+        if (!stmt.prepare(db, "SELECT ord FROM tb_records WHERE rowid = ?1")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        sqlite3_bind_int64(stmt.get(), 1, id);
+        if (sqlite3_step(stmt.get()) != SQLITE_ROW) {
+            *error = QStringLiteral("记录的次序已损坏：%1").arg(lastMessage(db));
+            return false;
+        }
+        *key = sqlite3_column_int64(stmt.get(), 0);
+        return true;
+    }
+
+    // Keys stay within ±kKeyLimit, so the distance of any two fits a qint64.
+    static constexpr qint64 kKeyLimit = std::numeric_limits<qint64>::max() / 2;
+
+    // The key of a record put before record `before` (count + 1: after the last): halfway
+    // between its neighbours' keys, or kOrderGap beyond the end one. Empty in *key when the
+    // neighbours' keys lie next to each other, or an end key lies near the limit.
+    bool keyBefore(int before, std::optional<qint64>* key, QString* error) const
+    {
+        key->reset();
+        if (count == 0) {
+            *key = kOrderGap;
+            return true;
+        }
+        qint64 low = 0;
+        qint64 high = 0;
+        if (before > 1 && !readKey(rows[size_t(before - 2)], &low, error))
+            return false;
+        if (before <= count && !readKey(rows[size_t(before - 1)], &high, error))
+            return false;
+        if (before == 1) {
+            if (high > kOrderGap - kKeyLimit)
+                *key = high - kOrderGap;
+        } else if (before > count) {
+            if (low < kKeyLimit - kOrderGap)
+                *key = low + kOrderGap;
+        } else if (high - low >= 2) {
+            *key = low + (high - low) / 2;
+        }
+        return true;
+    }
+
+    // Spreads the keys of records first…last evenly, spacing apart from low on, each row written
+    // at most once. Rows moving down are written from the first on and rows moving up from the
+    // last back, so that no row ever takes a key another one still holds (the index is unique).
+    bool respace(int first, int last, qint64 low, qint64 spacing, QString* error)
+    {
+        const int width = last - first + 1;
+        qint64 from = 0;
+        if (!readKey(rows[size_t(first - 1)], &from, error))
+            return false;
+        std::vector<qint64> keys;
+        keys.reserve(size_t(width));
+        Statement read;
+        if (!read.prepare(db, "SELECT ord FROM tb_records WHERE ord >= ?1 ORDER BY ord LIMIT ?2")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        sqlite3_bind_int64(read.get(), 1, from);
+        sqlite3_bind_int(read.get(), 2, width);
+        while (sqlite3_step(read.get()) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(read.get(), 0));
+        read.finalize();
+        if (int(keys.size()) != width) {
+            *error = QStringLiteral("记录的次序已损坏：%1").arg(lastMessage(db));
+            return false;
+        }
+        Statement move;
+        if (!move.prepare(db, "UPDATE tb_records SET ord = ?1 WHERE rowid = ?2")) {
+            *error = lastMessage(db);
+            return false;
+        }
+        const auto target = [&](int i) { return low + qint64(i + 1) * spacing; };
+        const auto write = [&](int i) {
+            move.reset();
+            sqlite3_bind_int64(move.get(), 1, target(i));
+            sqlite3_bind_int64(move.get(), 2, rows[size_t(first - 1 + i)]);
+            if (move.run())
+                return true;
+            *error = lastMessage(db);
+            return false;
+        };
+        for (int i = 0; i < width; ++i) {
+            if (target(i) < keys[size_t(i)] && !write(i))
+                return false;
+        }
+        for (int i = width - 1; i >= 0; --i) {
+            if (target(i) > keys[size_t(i)] && !write(i))
+                return false;
+        }
+        return true;
+    }
+
+    // Writes every record's key afresh, kOrderGap apart in record order.
+    bool renumber(QString* error) { return count == 0 || respace(1, count, 0, kOrderGap, error); }
+
+    // Makes room for a key before record `before` (2…count), whose neighbours' keys lie next to
+    // each other: the keys of the records around it are spread out, in a stretch doubled until
+    // their keys leave kMinSpacing between them. A stretch that reaches an end of the table may
+    // take keys beyond it; one that reaches both ends is the whole table.
+    bool makeRoom(int before, QString* error)
+    {
+        constexpr qint64 kMinSpacing = qint64(1) << 10;
+        int first = before - 1;
+        int last = before;
+        for (;;) {
+            if (first == 1 && last == count)
+                return renumber(error);
+            const qint64 width = last - first + 1;
+            qint64 low = 0;
+            qint64 high = 0;
+            if (!readKey(rows[size_t(first == 1 ? 0 : first - 2)], &low, error) ||
+                !readKey(rows[size_t(last == count ? count - 1 : last)], &high, error))
+                return false;
+            if (first == 1)
+                low -= (width + 1) * kOrderGap;
+            if (last == count)
+                high += (width + 1) * kOrderGap;
+            if (low < -kKeyLimit || high > kKeyLimit)
+                return renumber(error);
+            const qint64 spacing = (high - low) / (width + 1);
+            if (spacing >= kMinSpacing)
+                return respace(first, last, low, spacing, error);
+            first = int(std::max<qint64>(1, first - width));
+            last = int(std::min<qint64>(count, last + width));
+        }
+    }
+
+    // The key from which records fromRecord… on lie, for a test "+ord >= key" (the plus keeps the
+    // engine scanning the table in storage order rather than through the order index).
+    bool keyFrom(int fromRecord, qint64* key, QString* error) const
+    {
+        if (fromRecord <= 1)
+            *key = std::numeric_limits<qint64>::min();
+        else if (fromRecord > count)
+            *key = std::numeric_limits<qint64>::max();
+        else
+            return readKey(rows[size_t(fromRecord - 1)], key, error);
+        return true;
+    }
+
+    // The key a copy in record order gives each source row "r": its own, or in the old layout its
+    // record number spread out.
+    QByteArray copiedKey() const
+    {
+        return layout.isCurrentVersion() ? QByteArray("r.ord")
+                                         : "r.rowid * " + QByteArray::number(kOrderGap);
     }
 };
 
@@ -309,6 +502,17 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
     // a table opened for writing says so now.
     if (access == Access::ReadWrite && sqlite3_db_readonly(table->db, "main") == 1)
         return fail(QStringLiteral("无法打开数据表 %1：文件只读，不能写入").arg(path));
+    // A file of an older layout is brought up to date before its first change; read only, it is
+    // read as it is.
+    if (access == Access::ReadWrite && !table->layout.isCurrentVersion()) {
+        const bool upgraded = upgradeTableFile(table->db, path, password, table->layout, &error);
+        table->closeConnection();
+        if (!upgraded)
+            return fail(QStringLiteral("无法升级数据表 %1：%2").arg(path, error));
+        table->db = openConnection(path, password, &error);
+        if (!table->db || !table->reloadState(&error))
+            return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
+    }
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));
@@ -526,7 +730,11 @@ bool RecordStore::readColumns(
     Table* table = currentTable();
     if (!table)
         return false;
-    QByteArray columns = "pos";
+    if (fromRecord < 1)
+        fromRecord = 1;
+    if (fromRecord > table->count)
+        return true;
+    QByteArray columns = "del";
     QVector<FieldType> types;
     for (const int field : fields) {
         if (field < 1 || field > table->layout.fields.size())
@@ -534,17 +742,21 @@ bool RecordStore::readColumns(
         columns += ", " + table->layout.column(field);
         types.append(table->layout.fields.at(field - 1).type);
     }
+    const QByteArray order = table->layout.orderColumn();
     Statement query;
-    if (!query.prepare(table->db, "SELECT " + columns +
-                                      " FROM tb_records WHERE pos >= ?1 AND del = 0 ORDER BY pos"))
+    if (!query.prepare(table->db, "SELECT " + columns + " FROM tb_records WHERE " + order +
+                                      " >= (SELECT " + order +
+                                      " FROM tb_records WHERE rowid = ?1) ORDER BY " + order))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int(query.get(), 1, fromRecord);
+    sqlite3_bind_int64(query.get(), 1, table->rows[size_t(fromRecord - 1)]);
     QVariantList values(types.size());
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+    for (int record = fromRecord; (rc = sqlite3_step(query.get())) == SQLITE_ROW; ++record) {
+        if (sqlite3_column_int(query.get(), 0) != 0)
+            continue;
         for (int i = 0; i < types.size(); ++i)
             values[i] = columnValue(query.get(), i + 1, types.at(i));
-        if (!visit(sqlite3_column_int(query.get(), 0), values))
+        if (!visit(record, values))
             return true;
     }
     return rc == SQLITE_DONE || fail(lastMessage(table->db));
@@ -579,11 +791,11 @@ bool RecordStore::write(int field, const QVariant& value)
     return modify({{field, value}});
 }
 
-// "UPDATE tb_records SET <column> = ?1, … WHERE pos <test> ?<n + 1>" for the n values, or empty
+// "UPDATE tb_records SET <column> = ?1, … WHERE <rowTest> ?<n + 1>" for the n values, or empty
 // with the error set when a field is none.
 static QByteArray updateOf(const RecordStore::Table* table,
-                           const std::vector<std::pair<int, QVariant>>& values,
-                           const char* positionTest, QString* error)
+                           const std::vector<std::pair<int, QVariant>>& values, const char* rowTest,
+                           QString* error)
 {
     QByteArray sql = "UPDATE tb_records SET ";
     for (size_t i = 0; i < values.size(); ++i) {
@@ -594,7 +806,7 @@ static QByteArray updateOf(const RecordStore::Table* table,
         }
         sql += (i ? ", " : "") + table->layout.column(field) + " = ?" + QByteArray::number(i + 1);
     }
-    return sql + " WHERE pos " + positionTest + " ?" + QByteArray::number(values.size() + 1);
+    return sql + " WHERE " + rowTest + " ?" + QByteArray::number(values.size() + 1);
 }
 
 // Binds the values to ?1…?n, each converted to its field's type.
@@ -618,7 +830,7 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
         return false;
     if (values.empty())
         return true;
-    const QByteArray sql = updateOf(table, values, "=", &m_error);
+    const QByteArray sql = updateOf(table, values, "rowid =", &m_error);
     if (sql.isEmpty())
         return false;
     // A single field is written often (postings, stamps): keep its statement.
@@ -634,7 +846,8 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
     }
     if (!bindValues(stmt->get(), table, values, &m_error))
         return false;
-    sqlite3_bind_int(stmt->get(), int(values.size() + 1), table->position);
+    sqlite3_bind_int64(stmt->get(), int(values.size() + 1),
+                       table->rows[size_t(table->position - 1)]);
     if (!stmt->run())
         return fail(lastMessage(table->db));
     return true;
@@ -651,10 +864,10 @@ bool RecordStore::appendMemo(int field, const QStringList& texts)
     const QByteArray column = table->layout.column(field);
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET " + column + " = coalesce(" + column +
-                                     ", '') || ?1 WHERE pos = ?2"))
+                                     ", '') || ?1 WHERE rowid = ?2"))
         return fail(lastMessage(table->db));
     bindText(stmt.get(), 1, texts.join(QString()));
-    sqlite3_bind_int(stmt.get(), 2, table->position);
+    sqlite3_bind_int64(stmt.get(), 2, table->rows[size_t(table->position - 1)]);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -673,7 +886,7 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
         return fail(QStringLiteral("记录号 %1 超出范围").arg(before));
     if (values.size() > table->layout.fields.size())
         return fail(QStringLiteral("值的个数多于字段数"));
-    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     for (int i = 0; i < values.size(); ++i) {
         sql += ", " + table->layout.column(i + 1);
@@ -689,23 +902,32 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
             return fail(
                 QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(i).name));
     }
-    sqlite3_bind_int(stmt.get(), 1, before);
 
     if (!begin())
         return false;
-    // Records from `before` on move one down; negating first keeps every position unique
-    // while they move.
-    const bool shifted = before > table->count ||
-                         (exec(table->db, "UPDATE tb_records SET pos = -(pos + 1) WHERE pos >= " +
-                                              QByteArray::number(before)) &&
-                          exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0"));
-    if (!shifted || !stmt.run()) {
-        const QString message = lastMessage(table->db);
+    // The new record takes a key between its neighbours'; no other record moves unless the keys
+    // there have run out.
+    std::optional<qint64> key;
+    QString error;
+    bool ok = table->keyBefore(before, &key, &error);
+    if (ok && !key) {
+        ok = (before > 1 && before <= table->count ? table->makeRoom(before, &error)
+                                                   : table->renumber(&error)) &&
+             table->keyBefore(before, &key, &error) && key;
+    }
+    if (ok) {
+        sqlite3_bind_int64(stmt.get(), 1, *key);
+        ok = stmt.run();
+    }
+    if (!ok) {
+        const QString message = error.isEmpty() ? lastMessage(table->db) : error;
         rollback();
         return fail(message);
     }
+    const qint64 id = sqlite3_last_insert_rowid(table->db);
     if (!commit())
         return false;
+    table->rows.insert(table->rows.begin() + (before - 1), id);
     table->count += 1;
     table->position = before;
     return true;
@@ -717,9 +939,9 @@ bool RecordStore::deleteRecord()
     if (!table)
         return false;
     Statement stmt;
-    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos = ?1"))
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE rowid = ?1"))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int(stmt.get(), 1, table->position);
+    sqlite3_bind_int64(stmt.get(), 1, table->rows[size_t(table->position - 1)]);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -729,46 +951,30 @@ bool RecordStore::purge()
     if (!table)
         return false;
     table->invalidateCursor();
-    int marked = 0;
-    int firstMarked = 0;
+    std::vector<qint64> marked;
     {
         Statement stmt;
-        if (!stmt.prepare(table->db, "SELECT count(*), min(pos) FROM tb_records WHERE del <> 0") ||
-            sqlite3_step(stmt.get()) != SQLITE_ROW)
+        if (!stmt.prepare(table->db, "SELECT rowid FROM tb_records WHERE del <> 0"))
             return fail(lastMessage(table->db));
-        marked = sqlite3_column_int(stmt.get(), 0);
-        firstMarked = sqlite3_column_int(stmt.get(), 1);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+            marked.push_back(sqlite3_column_int64(stmt.get(), 0));
+        if (rc != SQLITE_DONE)
+            return fail(lastMessage(table->db));
     }
-    if (marked == 0)
+    if (marked.empty())
         return true;
-    if (!begin())
-        return false;
-    // The records after the first marked one take the positions from there on, in their order. A
-    // numbering table gives each its new position in one pass, however many records were marked;
-    // they are negated while they move so that no two share a position.
-    const QByteArray first = QByteArray::number(firstMarked);
-    const bool ok =
-        exec(table->db, "DELETE FROM tb_records WHERE del <> 0") &&
-        exec(table->db, "DROP TABLE IF EXISTS temp.purge_order") &&
-        exec(table->db, "CREATE TEMP TABLE purge_order (seq INTEGER PRIMARY KEY, "
-                        "old INTEGER NOT NULL UNIQUE)") &&
-        exec(table->db,
-             "INSERT INTO temp.purge_order (old) SELECT pos FROM tb_records WHERE pos > " + first +
-                 " ORDER BY pos") &&
-        exec(table->db, "UPDATE tb_records SET pos = -(" + QByteArray::number(firstMarked - 1) +
-                            " + (SELECT seq FROM temp.purge_order WHERE old = tb_records.pos)) "
-                            "WHERE pos > " +
-                            first) &&
-        exec(table->db, "UPDATE tb_records SET pos = -pos WHERE pos < 0") &&
-        exec(table->db, "DROP TABLE temp.purge_order");
-    if (!ok) {
-        const QString message = lastMessage(table->db);
-        rollback();
-        return fail(message);
-    }
-    if (!commit())
-        return false;
-    table->count -= marked;
+    // The records that stay keep their keys, so they close up without being written.
+    if (!exec(table->db, "DELETE FROM tb_records WHERE del <> 0"))
+        return fail(lastMessage(table->db));
+    std::sort(marked.begin(), marked.end());
+    table->rows.erase(std::remove_if(table->rows.begin(), table->rows.end(),
+                                     [&](qint64 id) {
+                                         return std::binary_search(marked.begin(), marked.end(),
+                                                                   id);
+                                     }),
+                      table->rows.end());
+    table->count = int(table->rows.size());
     table->position = std::min(table->position, table->count + 1);
     return true;
 }
@@ -794,11 +1000,15 @@ bool RecordStore::markDeletedWhereNear(int field, double value, double tolerance
     if (column.isEmpty())
         return false;
     table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
     Statement stmt;
-    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE pos >= ?1 AND abs(coalesce(" +
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE +ord >= ?1 AND "
+                                 "abs(coalesce(" +
                                      column + ", 0) - ?2) <= ?3"))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int(stmt.get(), 1, fromRecord);
+    sqlite3_bind_int64(stmt.get(), 1, from);
     sqlite3_bind_double(stmt.get(), 2, value);
     sqlite3_bind_double(stmt.get(), 3, tolerance);
     return stmt.run() || fail(lastMessage(table->db));
@@ -811,16 +1021,19 @@ bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values
         return false;
     if (values.empty())
         return true;
-    const QByteArray sql = updateOf(table, values, ">=", &m_error);
+    const QByteArray sql = updateOf(table, values, "+ord >=", &m_error);
     if (sql.isEmpty())
         return false;
     table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
     Statement stmt;
     if (!stmt.prepare(table->db, sql))
         return fail(lastMessage(table->db));
     if (!bindValues(stmt.get(), table, values, &m_error))
         return false;
-    sqlite3_bind_int(stmt.get(), int(values.size() + 1), fromRecord);
+    sqlite3_bind_int64(stmt.get(), int(values.size() + 1), from);
     return stmt.run() || fail(lastMessage(table->db));
 }
 
@@ -845,7 +1058,7 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
                                                               : QByteArray("0");
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(setField) +
-                                     " = ?1 WHERE pos >= ?2 AND coalesce(" +
+                                     " = ?1 WHERE +ord >= ?2 AND coalesce(" +
                                      table->layout.column(matchField) + ", " + blank +
                                      ") = coalesce(?3, " + blank + ")")) {
         fail(lastMessage(table->db));
@@ -855,7 +1068,10 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
         fail(QStringLiteral("字段 %1 不能取这个值").arg(set.name));
         return -1;
     }
-    sqlite3_bind_int(stmt.get(), 2, fromRecord);
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return -1;
+    sqlite3_bind_int64(stmt.get(), 2, from);
     // The text to match is taken whole, not cut to the field's length: a longer text matches
     // nothing, as no stored value can equal it.
     const bool bound = match.type == FieldType::Text
@@ -1097,16 +1313,28 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
         [&](sqlite3* db, QString* why) {
             if (positions.empty() && !filter)
                 return true;
-            const QByteArray insert = "INSERT INTO copy_target.tb_records (del, " +
-                                      targetLayout.columnList() + ") SELECT 0" + sourceColumns;
+            // Copies in record order keep the source's keys; others number the rows afresh.
+            const auto insert = [&](const QByteArray& key) {
+                return "INSERT INTO copy_target.tb_records (ord, del, " +
+                       targetLayout.columnList() + ") SELECT " + key + ", 0" + sourceColumns;
+            };
+            const QByteArray inOrder = " ORDER BY r." + table->layout.orderColumn();
             if (filter) {
                 Statement rows;
+                // A sort numbers the rows afresh once they are in: the new row ids follow the
+                // order of insertion, and the negated source ids keep the keys unique till then.
+                const bool sorted = !filter->orderKey.isEmpty();
                 bool copiedRows = rows.prepare(
-                    db, insert + " FROM main.tb_records AS r WHERE r.del = 0 AND " +
-                            filter->condition + " ORDER BY " + filter->orderKey + "r.pos");
+                    db, insert(sorted ? QByteArray("-r.rowid") : table->copiedKey()) +
+                            " FROM main.tb_records AS r WHERE r.del = 0 AND " + filter->condition +
+                            " ORDER BY " + filter->orderKey + "r." + table->layout.orderColumn());
                 for (int i = 0; copiedRows && i < filter->parameters.size(); ++i)
                     copiedRows = bindParameter(rows.get(), i + 1, filter->parameters.at(i));
                 copiedRows = copiedRows && rows.run();
+                rows.finalize();
+                if (copiedRows && sorted)
+                    copiedRows = exec(db, "UPDATE copy_target.tb_records SET ord = rowid * " +
+                                              QByteArray::number(kOrderGap));
                 if (!copiedRows)
                     *why = lastMessage(db);
                 return copiedRows;
@@ -1115,7 +1343,8 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             // whole table does.
             if (positions.size() == size_t(table->count) &&
                 std::is_sorted(positions.begin(), positions.end()))
-                return exec(db, insert + " FROM main.tb_records AS r ORDER BY r.pos", why);
+                return exec(db, insert(table->copiedKey()) + " FROM main.tb_records AS r" + inOrder,
+                            why);
             if (!exec(db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)",
                       why))
                 return false;
@@ -1123,13 +1352,14 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             bool ok = add.prepare(db, "INSERT INTO temp.copy_order (src) VALUES (?1)");
             for (size_t i = 0; ok && i < positions.size(); ++i) {
                 add.reset();
-                sqlite3_bind_int(add.get(), 1, positions[i]);
+                sqlite3_bind_int64(add.get(), 1, table->rows[size_t(positions[i] - 1)]);
                 ok = add.run();
             }
             add.finalize();
             ok = ok && exec(db,
-                            insert + " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
-                                     "ON r.pos = o.src ORDER BY o.seq",
+                            insert("o.seq * " + QByteArray::number(kOrderGap)) +
+                                " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
+                                "ON r.rowid = o.src ORDER BY o.seq",
                             why);
             if (!ok && why->isEmpty())
                 *why = lastMessage(db);
@@ -1158,7 +1388,7 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     m_current = table;
 
     // Fields are matched by name; target fields the source lacks stay blank.
-    QByteArray sql = "INSERT INTO tb_records (pos, del";
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     QVector<QPair<int, int>> pairs; // target field, source field
     for (int field = 1; field <= table->layout.fields.size(); ++field) {
@@ -1177,8 +1407,22 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
         return fail(lastMessage(table->db));
     if (!begin())
         return false;
+    // The new records follow the last one kOrderGap apart.
+    qint64 key = 0;
+    QString error;
+    const qint64 span = qint64(positions.size()) * kOrderGap;
+    bool placed = table->count == 0 || table->readKey(table->rows.back(), &key, &error);
+    if (placed && key > Table::kKeyLimit - span) {
+        placed = table->renumber(&error);
+        key = qint64(table->count) * kOrderGap;
+    }
+    if (!placed) {
+        rollback();
+        return fail(error);
+    }
     const int savedSource = source->position;
-    int next = table->count;
+    std::vector<qint64> added;
+    added.reserve(positions.size());
     for (int record : positions) {
         source->position = record;
         if (!source->ensureRow(&m_error)) {
@@ -1186,7 +1430,8 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
             return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
         }
         insert.reset();
-        sqlite3_bind_int(insert.get(), 1, ++next);
+        key += kOrderGap;
+        sqlite3_bind_int64(insert.get(), 1, key);
         for (int i = 0; i < pairs.size(); ++i) {
             const FieldDef& from = source->layout.fields.at(pairs[i].second - 1);
             const QVariant value =
@@ -1201,12 +1446,14 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
             rollback();
             return fail(message);
         }
+        added.push_back(sqlite3_last_insert_rowid(table->db));
     }
     source->position = savedSource;
     source->invalidateCursor();
     if (!commit())
         return false;
-    table->count = next;
+    table->rows.insert(table->rows.end(), added.begin(), added.end());
+    table->count = int(table->rows.size());
     return true;
 }
 

@@ -555,22 +555,4 @@ bool MemoryImage::attach(sqlite3* db, const QByteArray& schema, QString* error)
     return exec(db, "PRAGMA " + schema + ".journal_mode = MEMORY", error);
 }
 
-bool readCount(sqlite3* db, int* count, QString* error)
-{
-    Statement stmt;
-    // Separate subqueries: each of min() and max() alone is one index lookup, together a scan.
-    if (!stmt.prepare(db, "SELECT coalesce((SELECT max(pos) FROM tb_records), 0), "
-                          "coalesce((SELECT min(pos) FROM tb_records), 1)") ||
-        sqlite3_step(stmt.get()) != SQLITE_ROW) {
-        *error = lastMessage(db);
-        return false;
-    }
-    *count = sqlite3_column_int(stmt.get(), 0);
-    if (sqlite3_column_int(stmt.get(), 1) != 1 && *count != 0) {
-        *error = QStringLiteral("记录编号不连续，文件已损坏");
-        return false;
-    }
-    return true;
-}
-
 } // namespace sqlite_util

@@ -101,7 +101,4 @@ private:
     QByteArray m_bytes;
 };
 
-// Number of records: positions run 1…count without gaps.
-bool readCount(sqlite3* db, int* count, QString* error);
-
 } // namespace sqlite_util

@@ -14,7 +14,8 @@ using namespace sqlite_util;
 namespace {
 
 const QByteArray kFormatName = "taliborn-table";
-const QByteArray kFormatVersion = "1";
+const int kFormatVersion = 2;
+const int kFirstOrderedVersion = 2; // version 1 ordered the records by their row id
 
 QByteArray sqlType(FieldType type)
 {
@@ -88,6 +89,7 @@ bool TableLayout::validate(const QVector<FieldDef>& fields, QString* error)
 TableLayout TableLayout::forFields(const QVector<FieldDef>& fields)
 {
     TableLayout layout;
+    layout.version = kFormatVersion;
     for (int i = 0; i < fields.size(); ++i) {
         FieldDef field = fields.at(i);
         if (field.type == FieldType::Text && field.maxLength == 0)
@@ -112,14 +114,14 @@ bool TableLayout::load(sqlite3* db, QString* error)
         return false;
     }
     QByteArray format;
-    QByteArray version;
+    QByteArray versionText;
     int rc;
     while ((rc = sqlite3_step(meta.get())) == SQLITE_ROW) {
         const QByteArray key = columnBytes(meta.get(), 0);
         if (key == "format")
             format = columnBytes(meta.get(), 1);
         else if (key == "version")
-            version = columnBytes(meta.get(), 1);
+            versionText = columnBytes(meta.get(), 1);
         else if (key == "created")
             created = QDateTime::fromString(columnText(meta.get(), 1), Qt::ISODate);
     }
@@ -127,8 +129,11 @@ bool TableLayout::load(sqlite3* db, QString* error)
         *error = QStringLiteral("文件不是本程序的数据表");
         return false;
     }
-    if (version != kFormatVersion) {
-        *error = QStringLiteral("数据表的格式版本 %1 无法识别").arg(QString::fromLatin1(version));
+    bool numeric = false;
+    version = versionText.toInt(&numeric);
+    if (!numeric || version < 1 || version > kFormatVersion) {
+        *error =
+            QStringLiteral("数据表的格式版本 %1 无法识别").arg(QString::fromLatin1(versionText));
         return false;
     }
     created.setTimeSpec(Qt::UTC);
@@ -166,6 +171,16 @@ QByteArray TableLayout::columnList() const
     return columns.toList().join(", ");
 }
 
+bool TableLayout::isCurrentVersion() const
+{
+    return version == kFormatVersion;
+}
+
+QByteArray TableLayout::orderColumn() const
+{
+    return version >= kFirstOrderedVersion ? QByteArray("ord") : QByteArray("rowid");
+}
+
 void TableLayout::rename(int field, const QString& name)
 {
     numbers.remove(fields[field - 1].name.toLower());
@@ -184,7 +199,8 @@ bool TableLayout::writeSchema(sqlite3* db, const QByteArray& schema, const QDate
         }
     }
     QByteArray records = "CREATE TABLE " + schema +
-                         ".tb_records (pos INTEGER PRIMARY KEY, del INTEGER NOT NULL DEFAULT 0";
+                         ".tb_records (id INTEGER PRIMARY KEY, ord INTEGER NOT NULL, del INTEGER "
+                         "NOT NULL DEFAULT 0";
     for (int i : order)
         records += ", " + columns.at(i) + " " + sqlType(fields.at(i).type);
     records += ")";
@@ -195,7 +211,8 @@ bool TableLayout::writeSchema(sqlite3* db, const QByteArray& schema, const QDate
                   ".tb_fields (num INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
                   "NULL, maxlen INTEGER NOT NULL, col TEXT NOT NULL)",
               error) ||
-        !exec(db, records, error))
+        !exec(db, records, error) ||
+        !exec(db, "CREATE UNIQUE INDEX " + schema + ".tb_records_ord ON tb_records (ord)", error))
         return false;
 
     Statement meta;
@@ -206,7 +223,7 @@ bool TableLayout::writeSchema(sqlite3* db, const QByteArray& schema, const QDate
     const QString stamp = createdAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const QList<QPair<QString, QString>> entries = {
         {QStringLiteral("format"), QString::fromLatin1(kFormatName)},
-        {QStringLiteral("version"), QString::fromLatin1(kFormatVersion)},
+        {QStringLiteral("version"), QString::number(kFormatVersion)},
         {QStringLiteral("created"), stamp}};
     for (const auto& entry : entries) {
         meta.reset();
@@ -324,6 +341,42 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
         return false;
     }
     return replaceFile(temporary, target, error);
+}
+
+bool upgradeTableFile(sqlite3* db, const QString& path, const QString& password,
+                      const TableLayout& layout, QString* error)
+{
+    TableLayout upgraded = layout;
+    upgraded.version = kFormatVersion;
+    const QByteArray columns = layout.columnList();
+    return copyRowsInto(
+        db, path, password, upgraded, layout.created,
+        [&](sqlite3* source, QString* why) {
+            // The record numbers become the row ids, and their order the keys.
+            if (!exec(source,
+                      "INSERT INTO copy_target.tb_records (id, ord, del, " + columns +
+                          ") SELECT pos, pos * " + QByteArray::number(kOrderGap) + ", del, " +
+                          columns + " FROM main.tb_records ORDER BY pos",
+                      why))
+                return false;
+            Statement side;
+            if (!side.prepare(source, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' "
+                                      "AND name = 'tb_side'")) {
+                *why = lastMessage(source);
+                return false;
+            }
+            const bool hasSide = sqlite3_step(side.get()) == SQLITE_ROW;
+            side.finalize();
+            if (!hasSide)
+                return true;
+            return exec(source,
+                        "CREATE TABLE copy_target.tb_side (key TEXT PRIMARY KEY, value BLOB NOT "
+                        "NULL)",
+                        why) &&
+                   exec(source,
+                        "INSERT INTO copy_target.tb_side SELECT key, value FROM main.tb_side", why);
+        },
+        error);
 }
 
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error)

@@ -10,12 +10,25 @@
 // The layout of a table file. Each table is one SQLCipher database holding
 //   tb_meta(key, value)                 format name, version and creation time
 //   tb_fields(num, name, type, maxlen, col)  the field definitions in field order
-//   tb_records(pos INTEGER PRIMARY KEY, del, c…)  one row per record; pos is the record number
+//   tb_records(id INTEGER PRIMARY KEY, ord INTEGER NOT NULL UNIQUE, del, c…)  one row per record
 //   tb_side(key, value)                 named values beside the records; made at the first one
 // Field names live only in tb_fields: the record columns have fixed internal names ("c7"), so
 // renaming a field never touches the records and no field name ever becomes query text.
+//
+// Record order: a row's id never changes; its place among the records is its order key ord, the
+// record numbers 1…N being the rows in ascending ord. Keys are written kOrderGap apart, so a new
+// record goes between two neighbours with the key halfway between theirs and no other row is
+// touched; only when neighbours' keys lie next to each other are all keys written afresh, in
+// order, kOrderGap apart. Keys may be negative (records put before the first).
+//
+// Version 1 files had tb_records(pos INTEGER PRIMARY KEY, del, c…) with pos the record number.
+// They are read as they are when opened for reading only, and rewritten in the current layout
+// the first time they are opened for writing (upgradeTableFile()).
+constexpr qint64 kOrderGap = qint64(1) << 20;
+
 struct TableLayout
 {
+    int version = 0; // format version of the file the layout was loaded from
     QVector<FieldDef> fields;
     QVector<QByteArray> columns; // internal column of each field, in field order
     QHash<QString, int> numbers; // lower-cased name → field number
@@ -30,7 +43,11 @@ struct TableLayout
     QByteArray columnList() const; // "c1, c2, …" in field order
     int fieldNumber(const QString& name) const { return numbers.value(name.toLower(), 0); }
     void rename(int field, const QString& name);
-    // Creates the three tables in schema ("main" or an attached name) and records the fields.
+    bool isCurrentVersion() const;
+    // The column the records are ordered by: ord, or in a version 1 file the row id itself.
+    QByteArray orderColumn() const;
+    // Creates the three tables in schema ("main" or an attached name), in the current format
+    // version, and records the fields.
     bool writeSchema(sqlite3* db, const QByteArray& schema, const QDateTime& created,
                      QString* error) const;
 };
@@ -44,6 +61,13 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
 bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
                   const TableLayout& layout, const QDateTime& created,
                   const std::function<bool(sqlite3*, QString*)>& fill, QString* error);
+
+// Rewrites the version 1 table file at path, open as db with password, in the current layout:
+// the same fields, records in the same order with their deleted marks, creation time and side
+// values. Written under a temporary name and renamed into place, so a kill leaves the old file or
+// the new one; db must be reopened afterwards.
+bool upgradeTableFile(sqlite3* db, const QString& path, const QString& password,
+                      const TableLayout& layout, QString* error);
 
 // Writes the whole database of db, keyed with password (empty: none), to the file at target.
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error);
