@@ -7,6 +7,36 @@
 #include <QHash>
 #include <QStringView>
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// The fields the entries show; a write of any other field leaves them as they are.
+const QVector<int> kLookupFields = {ledger::名, ledger::科, ledger::身号, ledger::电话, ledger::址};
+
+struct EntryTexts
+{
+    QString name, account, id, phone, address;
+};
+
+EntryTexts readEntry(const RecordStore& store)
+{
+    return {store.text(ledger::名), intText(store.integer(ledger::科)), store.text(ledger::身号),
+            store.text(ledger::电话), store.text(ledger::址)};
+}
+
+// The villages, by index, whose name the address contains: the same match as the tree's.
+QVector<int> villagesNamedIn(const QString& address, const QStringList& villages)
+{
+    QVector<int> named;
+    for (int v = 0; v < villages.size(); ++v) {
+        if (!villages.at(v).isEmpty() && address.contains(villages.at(v), Qt::CaseSensitive))
+            named.append(v);
+    }
+    return named;
+}
+
+} // namespace
 
 LookupEntries readLookupEntries(RecordStore& store,
                                 const std::function<void(const RecordStore&)>& alsoVisit)
@@ -20,11 +50,12 @@ LookupEntries readLookupEntries(RecordStore& store,
     entries.records.reserve(loans);
 
     ledger::forEachLoan(store, [&] {
-        entries.names.append(store.text(ledger::名));
-        entries.accounts.append(intText(store.integer(ledger::科)));
-        entries.ids.append(store.text(ledger::身号));
-        entries.phones.append(store.text(ledger::电话));
-        entries.addresses.append(store.text(ledger::址));
+        EntryTexts texts = readEntry(store);
+        entries.names.append(std::move(texts.name));
+        entries.accounts.append(std::move(texts.account));
+        entries.ids.append(std::move(texts.id));
+        entries.phones.append(std::move(texts.phone));
+        entries.addresses.append(std::move(texts.address));
         entries.records.append(store.recordNumber());
         if (alsoVisit)
             alsoVisit(store);
@@ -70,6 +101,101 @@ QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStrin
         }
     }
     return tree;
+}
+
+LookupCache::Changes LookupCache::refresh(RecordStore& store, const QStringList& villages,
+                                          const std::function<void(const RecordStore&)>& alsoVisit)
+{
+    Changes changes;
+    const RecordStore::ChangeMark mark = store.changeMark();
+    const std::optional<std::vector<int>> written =
+        m_read ? store.recordsWrittenSince(m_mark, kLookupFields) : std::nullopt;
+    const int loans = std::max(0, store.recordCount() - ledger::kFirstLoan + 1);
+    m_mark = mark;
+    if (!written || loans != m_entries.records.size()) {
+        readAll(store, villages, alsoVisit, &changes);
+        return changes;
+    }
+
+    std::vector<int> records = *written;
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    const int current = store.recordNumber();
+    QVector<int> moved; // entries whose name or address changed, for the tree
+    QStringList oldNames, oldAddresses;
+    for (const int record : records) {
+        const int entry = record - ledger::kFirstLoan;
+        if (entry < 0 || entry >= loans || !store.goTo(record))
+            continue;
+        EntryTexts texts = readEntry(store);
+        QString& name = m_entries.names[entry];
+        QString& address = m_entries.addresses[entry];
+        const bool nameOrAddress = texts.name != name || texts.address != address;
+        if (!nameOrAddress && texts.account == m_entries.accounts.at(entry) &&
+            texts.id == m_entries.ids.at(entry) && texts.phone == m_entries.phones.at(entry))
+            continue;
+        changes.entries.append(entry);
+        if (nameOrAddress) {
+            moved.append(entry);
+            oldNames.append(std::exchange(name, std::move(texts.name)));
+            oldAddresses.append(std::exchange(address, std::move(texts.address)));
+        }
+        m_entries.accounts[entry] = std::move(texts.account);
+        m_entries.ids[entry] = std::move(texts.id);
+        m_entries.phones[entry] = std::move(texts.phone);
+    }
+    if (current >= 1 && current <= store.recordCount())
+        store.goTo(current);
+
+    if (villages != m_villages) {
+        m_villages = villages;
+        m_tree = buildVillageTree(m_entries, m_entries.addresses, m_villages);
+        changes.wholeTree = true;
+    } else {
+        for (int i = 0; i < moved.size(); ++i)
+            moveInTree(moved.at(i), oldNames.at(i), oldAddresses.at(i), &changes);
+    }
+    return changes;
+}
+
+void LookupCache::readAll(RecordStore& store, const QStringList& villages,
+                          const std::function<void(const RecordStore&)>& alsoVisit,
+                          Changes* changes)
+{
+    m_entries = readLookupEntries(store, alsoVisit);
+    m_villages = villages;
+    m_tree = buildVillageTree(m_entries, m_entries.addresses, m_villages);
+    m_read = true;
+    changes->allEntries = true;
+    changes->wholeTree = true;
+}
+
+void LookupCache::moveInTree(int entry, const QString& oldName, const QString& oldAddress,
+                             Changes* changes)
+{
+    const QVector<int> before = villagesNamedIn(oldAddress, m_villages);
+    const QVector<int> after = villagesNamedIn(m_entries.addresses.at(entry), m_villages);
+    const bool renamed = oldName != m_entries.names.at(entry);
+    for (int v = 0; v < m_tree.size(); ++v) {
+        const bool was = before.contains(v);
+        const bool is = after.contains(v);
+        if (!was && !is)
+            continue;
+        QVector<int>& loans = m_tree[v].loanEntries;
+        const auto at = std::lower_bound(loans.begin(), loans.end(), entry);
+        const int row = int(at - loans.begin());
+        if (was && !is) {
+            if (at == loans.end() || *at != entry)
+                continue;
+            loans.erase(at);
+            changes->tree.append({TreeChange::Removed, v, row, entry});
+        } else if (!was && is) {
+            loans.insert(at, entry);
+            changes->tree.append({TreeChange::Inserted, v, row, entry});
+        } else if (renamed) {
+            changes->tree.append({TreeChange::Renamed, v, row, entry});
+        }
+    }
 }
 
 int firstEntryWithPrefix(const QStringList& texts, const QString& prefix)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/record_store.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
-
-class RecordStore;
 
 // The entries of the four lookup lists (name, account, identity number, telephone), one per
 // ledger record from record 2 in record order; entry i belongs to record records[i].
@@ -34,6 +34,62 @@ struct VillageNode
 // contains several village names is under each of them.
 QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStringList& addresses,
                                       const QStringList& villages);
+
+// The lookup entries and the village tree kept between refreshes of the main window. refresh()
+// reads again only the loans whose name, account, ID, phone or address was written since the
+// previous refresh, and says what changed so that the lists and the tree can be changed in place.
+// Everything is read again after any other change of the records (loans added, inserted, removed
+// or written in bulk), on another table or another opening of the ledger (a restore, an import),
+// and after a change of the file by another connection; the tree is built anew when the village
+// list changed.
+class LookupCache
+{
+public:
+    // One change of the tree: a loan entry's node removed from or inserted into the list of a
+    // village (its index in the tree) at row, or its name changed there. Changes are to be made in
+    // their order; each row counts the nodes as the changes before it left them.
+    struct TreeChange
+    {
+        enum Kind
+        {
+            Removed,
+            Inserted,
+            Renamed
+        };
+        Kind kind;
+        int village;
+        int row;
+        int entry;
+    };
+
+    struct Changes
+    {
+        bool allEntries = false;  // every entry was read anew
+        QVector<int> entries;     // otherwise the entries whose texts changed, ascending
+        bool wholeTree = false;   // the tree was built anew
+        QVector<TreeChange> tree; // otherwise the changes of its loan nodes
+    };
+
+    // Brings the entries and the tree up to date with the current table and the villages. When
+    // every entry is read anew, alsoVisit (when given) shares that pass as in readLookupEntries().
+    // The store's current record is restored afterwards.
+    Changes refresh(RecordStore& store, const QStringList& villages,
+                    const std::function<void(const RecordStore&)>& alsoVisit = {});
+
+    const LookupEntries& entries() const { return m_entries; }
+    const QVector<VillageNode>& tree() const { return m_tree; }
+
+private:
+    void readAll(RecordStore& store, const QStringList& villages,
+                 const std::function<void(const RecordStore&)>& alsoVisit, Changes* changes);
+    void moveInTree(int entry, const QString& oldName, const QString& oldAddress, Changes* changes);
+
+    bool m_read = false;
+    RecordStore::ChangeMark m_mark;
+    LookupEntries m_entries;
+    QStringList m_villages;
+    QVector<VillageNode> m_tree;
+};
 
 // The first text, from the top, that starts with prefix (case-insensitive); -1 when none does.
 int firstEntryWithPrefix(const QStringList& texts, const QString& prefix);

@@ -9,11 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
 
 using namespace sqlite_util;
+
+namespace {
+
+// Identities of opened tables, unique in the process: a table closed and opened again is another.
+quint64 nextOpening()
+{
+    static std::atomic<quint64> openings{0};
+    return ++openings;
+}
+
+} // namespace
 
 struct RecordStore::Table
 {
@@ -36,6 +48,37 @@ struct RecordStore::Table
     Statement cursor;
     int cursorRow = 0; // record the cursor stands on; 0 when it stands on none
     std::unordered_map<int, Statement> writeStatements;
+
+    // Writes since the table was opened, for readers that keep what they built from the records
+    // (see changeMark()). Every write takes the next number; a single-record write is kept by
+    // field with its record, any other change of the records moves allChangedAt.
+    struct FieldLog
+    {
+        quint64 wholeAt = 0; // its records are no longer listed from here on
+        std::vector<std::pair<quint64, int>> records; // write number, record
+    };
+    static constexpr size_t kLoggedWrites = 4096; // per field
+    const quint64 opening = nextOpening();
+    quint64 writes = 0;
+    quint64 allChangedAt = 0;
+    std::unordered_map<int, FieldLog> fieldLogs; // field 0 is the deletion mark
+
+    void noteAllChanged()
+    {
+        allChangedAt = ++writes;
+        fieldLogs.clear();
+    }
+
+    void noteWrite(int field)
+    {
+        FieldLog& log = fieldLogs[field];
+        if (log.records.size() < kLoggedWrites) {
+            log.records.emplace_back(++writes, position);
+        } else {
+            log.wholeAt = ++writes;
+            log.records.clear();
+        }
+    }
 
     ~Table() { closeConnection(); }
 
@@ -103,6 +146,7 @@ struct RecordStore::Table
 
     bool reloadState(QString* error)
     {
+        noteAllChanged();
         invalidateCursor();
         writeStatements.clear();
         return layout.load(db, error) && loadOrder(error);
@@ -762,21 +806,32 @@ bool RecordStore::readColumns(
     return rc == SQLITE_DONE || fail(lastMessage(table->db));
 }
 
-// Shared check of every change to a table; returns the table, or null (with error set when a
-// table is open but read-only).
-static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error)
+// True, with error set, for a table opened for reading only.
+static bool isReadOnly(const RecordStore::Table* table, QString* error)
 {
     if (table && table->access == Access::ReadOnly) {
         *error = QStringLiteral("数据表 %1 以只读方式打开").arg(table->path);
-        return nullptr;
+        return true;
     }
+    return false;
+}
+
+// Shared check of every change to a table; returns the table, or null (with error set when a
+// table is open but read-only). The change is taken to touch any record.
+static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error)
+{
+    if (isReadOnly(table, error))
+        return nullptr;
+    if (table)
+        table->noteAllChanged();
     return table;
 }
 
-// Shared checks of every change to the current record; returns the table or null.
+// Shared checks of every change to the current record; returns the table or null. The caller
+// notes the fields it writes.
 static RecordStore::Table* writableRow(RecordStore::Table* table, QString* error)
 {
-    if (!writableTable(table, error))
+    if (!table || isReadOnly(table, error))
         return nullptr;
     if (table->position < 1 || table->position > table->count) {
         *error = QStringLiteral("没有当前记录");
@@ -830,6 +885,8 @@ bool RecordStore::modify(const std::vector<std::pair<int, QVariant>>& values)
         return false;
     if (values.empty())
         return true;
+    for (const auto& value : values)
+        table->noteWrite(value.first);
     const QByteArray sql = updateOf(table, values, "rowid =", &m_error);
     if (sql.isEmpty())
         return false;
@@ -861,6 +918,7 @@ bool RecordStore::appendMemo(int field, const QStringList& texts)
     if (field < 1 || field > table->layout.fields.size() ||
         table->layout.fields.at(field - 1).type != FieldType::Memo)
         return fail(QStringLiteral("字段号 %1 不是备注字段").arg(field));
+    table->noteWrite(field);
     const QByteArray column = table->layout.column(field);
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET " + column + " = coalesce(" + column +
@@ -938,6 +996,7 @@ bool RecordStore::deleteRecord()
     Table* table = writableRow(currentTable(), &m_error);
     if (!table)
         return false;
+    table->noteWrite(0);
     Statement stmt;
     if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE rowid = ?1"))
         return fail(lastMessage(table->db));
@@ -1606,8 +1665,9 @@ static bool hasSideTable(sqlite3* db)
 
 bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
 {
-    Table* table = writableTable(currentTable(), &m_error);
-    if (!table)
+    // Side values are no records: readers of the records need not read them again.
+    Table* table = currentTable();
+    if (!table || isReadOnly(table, &m_error))
         return false;
     table->invalidateCursor();
     Statement stmt;
@@ -1642,6 +1702,45 @@ QByteArray RecordStore::sideValue(const QString& key) const
     }
     bindText(stmt.get(), 1, key);
     return sqlite3_step(stmt.get()) == SQLITE_ROW ? columnBytes(stmt.get(), 0) : QByteArray();
+}
+
+// Another connection's commit to the file changes the engine's data version; our own do not.
+static qint64 dataVersion(sqlite3* db)
+{
+    Statement stmt;
+    if (!stmt.prepare(db, "PRAGMA data_version") || sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(stmt.get(), 0);
+}
+
+RecordStore::ChangeMark RecordStore::changeMark() const
+{
+    const Table* table = m_current;
+    if (!table)
+        return {};
+    return {table->opening, table->writes, dataVersion(table->db)};
+}
+
+std::optional<std::vector<int>> RecordStore::recordsWrittenSince(const ChangeMark& mark,
+                                                                 const QVector<int>& fields) const
+{
+    const Table* table = m_current;
+    if (!table || mark.table != table->opening || mark.writes < table->allChangedAt ||
+        mark.dataVersion < 0 || mark.dataVersion != dataVersion(table->db))
+        return std::nullopt;
+    std::vector<int> records;
+    for (const int field : fields) {
+        const auto log = table->fieldLogs.find(field);
+        if (log == table->fieldLogs.end())
+            continue;
+        if (mark.writes < log->second.wholeAt)
+            return std::nullopt;
+        for (const auto& [write, record] : log->second.records) {
+            if (write > mark.writes)
+                records.push_back(record);
+        }
+    }
+    return records;
 }
 
 QString RecordStore::integrityReport() const

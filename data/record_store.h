@@ -228,6 +228,24 @@ public:
     bool setSideValue(const QString& key, const QByteArray& value);
     QByteArray sideValue(const QString& key) const;
 
+    // Change tracking of the current table, for readers that keep what they built from its
+    // records and read again only what was written since. A mark names the table as opened (a
+    // table closed and opened again is another) and a point in its writes.
+    struct ChangeMark
+    {
+        quint64 table = 0;
+        quint64 writes = 0;
+        qint64 dataVersion = -1;
+    };
+    ChangeMark changeMark() const;
+    // The records written since mark in one of the fields (field 0: the deletion mark) by a
+    // single-record write, in no order and perhaps repeated; nullopt when the records may have
+    // changed in any way since: the mark is of another table or opening, records were added,
+    // inserted, removed or written in bulk, a transaction was rolled back, another connection
+    // changed the file, or one of the fields was written more often than is kept.
+    std::optional<std::vector<int>> recordsWrittenSince(const ChangeMark& mark,
+                                                        const QVector<int>& fields) const;
+
     // The database engine's own check of the current table's file: "ok" when it is whole, else
     // the faults it found, one a line (empty with lastError() when the check could not run).
     QString integrityReport() const;

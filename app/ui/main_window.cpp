@@ -161,7 +161,6 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::refresh()
 {
-    m_lookups->clear();
     m_controls.listView->hide();
     emptySubjectList(m_controls);
     for (QPushButton* button : {m_controls.secondReminderButton, m_controls.nextPageButton,
@@ -173,6 +172,7 @@ void MainWindow::refresh()
 
     const std::optional<QString> caption = refreshLedger(m_session);
     if (!caption) {
+        m_lookups->clear();
         endProgram(1);
         return;
     }
@@ -203,20 +203,27 @@ void MainWindow::clearDisplay()
 void MainWindow::fillLookupsAndShow()
 {
     RecordStore& store = m_session.store();
-    const LookupEntries entries =
-        m_startupReminders
-            ? readLookupEntries(store,
-                                [this](const RecordStore& loan) { m_startupReminders->add(loan); })
-            : readLookupEntries(store);
-    m_lookups->fill(entries);
+    const QStringList villages = readVillages(m_session.dataDir().path(filenames::Villages));
+    const LookupCache::Changes changes =
+        m_startupReminders ? m_lookupCache.refresh(
+                                 store, villages,
+                                 [this](const RecordStore& loan) { m_startupReminders->add(loan); })
+                           : m_lookupCache.refresh(store, villages);
+    const LookupEntries& entries = m_lookupCache.entries();
+    if (changes.allEntries)
+        m_lookups->fill(entries);
+    else
+        m_lookups->update(entries, changes.entries);
     int entry = m_session.currentRecord - ledger::kFirstLoan;
     if (entry < 0 || entry >= entries.records.size())
         entry = 0;
     m_lookups->select(entry);
     showCurrentLoan();
 
-    const QStringList villages = readVillages(m_session.dataDir().path(filenames::Villages));
-    m_tree->rebuild(entries, buildVillageTree(entries, entries.addresses, villages));
+    if (changes.wholeTree)
+        m_tree->rebuild(entries, m_lookupCache.tree());
+    else
+        m_tree->update(entries, changes.tree);
     store.goTo(m_session.currentRecord);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lookup_entries.h"
 #include "app/ui/main_controls.h"
 #include "interest/ui/calculator_commands.h"
 #include "lists/notices.h"
@@ -71,7 +72,8 @@ public:
     // Fills the lookups from the ledger, selects the current record's entry in all four, shows
     // that loan, rebuilds the tree of villages and goes back to the current record. A current
     // record that is no loan of the ledger (the start-up's 169 in a smaller ledger, a deleted last
-    // loan) gives way to the first loan.
+    // loan) gives way to the first loan. Only the entries and nodes of loans whose lookup fields
+    // changed since the last time are read and replaced.
     void fillLookupsAndShow();
 
     // Makes the loan of the name lookup's selected entry the current record and shows it. A
@@ -111,6 +113,7 @@ private:
     ReminderSteps* m_reminders;
     // Set while the start-up's first display gathers the reminders in its walk over the ledger.
     ReminderCollector* m_startupReminders = nullptr;
+    LookupCache m_lookupCache;
     std::unique_ptr<PrintGrid> m_printGrid;
     ListHost m_listHost;
     CalculatorHost m_calculatorHost;

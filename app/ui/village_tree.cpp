@@ -4,6 +4,7 @@
 #include "app/ui/name_box.h"
 
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -57,14 +58,43 @@ void VillageTree::rebuild(const LookupEntries& entries, const QVector<VillageNod
         const QVector<int>& entryIndices = villages[v].loanEntries;
         QList<QStandardItem*> loans;
         loans.reserve(entryIndices.size());
-        for (int entry : entryIndices) {
-            auto* loan = new QStandardItem(entries.names.value(entry));
-            loan->setEditable(false);
-            loan->setData(entries.records.value(entry), kRecordRole);
-            loans << loan;
-        }
+        for (int entry : entryIndices)
+            loans << loanItem(entries, entry);
         top[v]->appendRows(loans);
     }
+}
+
+void VillageTree::update(const LookupEntries& entries,
+                         const QVector<LookupCache::TreeChange>& changes)
+{
+    for (const LookupCache::TreeChange& change : changes) {
+        QStandardItem* village = m_model->item(change.village);
+        if (!village)
+            continue;
+        switch (change.kind) {
+        case LookupCache::TreeChange::Removed:
+            village->removeRow(change.row);
+            break;
+        case LookupCache::TreeChange::Inserted:
+            village->insertRow(change.row, loanItem(entries, change.entry));
+            break;
+        case LookupCache::TreeChange::Renamed:
+            if (QStandardItem* loan = village->child(change.row))
+                loan->setText(entries.names.value(change.entry));
+            break;
+        }
+    }
+    m_view->collapseAll();
+    m_view->selectionModel()->clear();
+    m_view->scrollToTop();
+}
+
+QStandardItem* VillageTree::loanItem(const LookupEntries& entries, int entry)
+{
+    auto* loan = new QStandardItem(entries.names.value(entry));
+    loan->setEditable(false);
+    loan->setData(entries.records.value(entry), kRecordRole);
+    return loan;
 }
 
 void VillageTree::dropDown()

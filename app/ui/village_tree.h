@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/lookup_entries.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,8 +16,6 @@ class QStandardItemModel;
 class QTimer;
 class QToolButton;
 class QTreeView;
-struct LookupEntries;
-struct VillageNode;
 
 // The tree of villages that drops down under the name box: villages at the top level, under each
 // the loans whose address names it, each loan node carrying its record number.
@@ -35,6 +35,9 @@ public:
 
     // Replaces the whole tree in one change of its model.
     void rebuild(const LookupEntries& entries, const QVector<VillageNode>& villages);
+    // Makes the changes to the loan nodes in place; the view is left as a rebuild leaves it (all
+    // villages folded, no node current, scrolled to the top).
+    void update(const LookupEntries& entries, const QVector<LookupCache::TreeChange>& changes);
 
     void dropDown();
     void hide();
@@ -56,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QStandardItem* loanItem(const LookupEntries& entries, int entry);
     void nodeChosen(const QModelIndex& index);
     void timerTick();
     void contextMenu(const QPoint& position);

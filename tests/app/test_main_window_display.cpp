@@ -1,3 +1,4 @@
+#include "app/lookup_entries.h"
 #include "app/ui/loan_lookups.h"
 #include "app/ui/lookup_combo.h"
 #include "app/ui/main_menu.h"
@@ -8,6 +9,7 @@
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
+#include "data/villages.h"
 #include "platform/ini_file.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -110,6 +113,127 @@ QStringList childTexts(const QStandardItem* village)
     QStringList texts;
     for (int row = 0; row < village->rowCount(); ++row)
         texts << village->child(row)->text();
+    return texts;
+}
+
+// What a command does to the ledger before the refresh that follows it.
+enum class LedgerChange
+{
+    Posting,
+    NameAndVillage,
+    NumbersOfShownLoan,
+    Add,
+    Insert,
+    Delete,
+    WriteToAll,
+    WriteWhereEqual,
+    VillageList,
+    Restore,
+    OtherConnection,
+    RolledBack,
+    ManyWrites,
+};
+
+void changeLedger(DisplayFixture& f, LedgerChange change)
+{
+    RecordStore& store = f.store;
+    switch (change) {
+    case LedgerChange::Posting: {
+        Transaction transaction(store);
+        store.goTo(4);
+        store.modify({{ledger::金, 900.0}, {ledger::本息日, naiveTime(2012, 3, 5)}});
+        ledger::stampHeader(store, f.clock.now());
+        store.setSideValue(QStringLiteral("pending"), "line");
+        transaction.commit();
+        break;
+    }
+    case LedgerChange::NameAndVillage:
+        // 李四 moves from 西村 to 东村 under another name; 赵六 leaves 东村 but stays in 西村.
+        store.goTo(3);
+        store.modify(
+            {{ledger::名, QStringLiteral("李四海")}, {ledger::址, QStringLiteral("东村")}});
+        store.goTo(5);
+        store.write(ledger::址, QStringLiteral("西村"));
+        break;
+    case LedgerChange::NumbersOfShownLoan:
+        store.goTo(4);
+        store.modify({{ledger::科, 555},
+                      {ledger::电话, QStringLiteral("13600000000")},
+                      {ledger::身号, QStringLiteral("990101198003030033")}});
+        break;
+    case LedgerChange::Add:
+        store.addRecord({});
+        store.modify({{ledger::名, QStringLiteral("孙七")}, {ledger::址, QStringLiteral("西村")}});
+        break;
+    case LedgerChange::Insert:
+        store.insertRecord(3, {});
+        store.modify({{ledger::名, QStringLiteral("孙七")}, {ledger::址, QStringLiteral("西村")}});
+        break;
+    case LedgerChange::Delete:
+        store.goTo(3);
+        store.deleteRecord();
+        store.purge();
+        break;
+    case LedgerChange::WriteToAll:
+        store.writeToAll({{ledger::址, QStringLiteral("西村")}}, ledger::kFirstLoan);
+        break;
+    case LedgerChange::WriteWhereEqual:
+        store.writeWhereEqual(ledger::名, QStringLiteral("张三"), ledger::名,
+                              QStringLiteral("张三丰"));
+        break;
+    case LedgerChange::VillageList: {
+        IniFile ini(f.path(filenames::Villages));
+        ini.setValue(QStringLiteral("城关镇"), QStringLiteral("yy"), QStringLiteral("城关镇"));
+        ini.save();
+        break;
+    }
+    case LedgerChange::Restore: {
+        // The ledger file is replaced while it is closed, as a restore or an import does.
+        store.closeAll();
+        RecordStore other;
+        ledger::open(other, f.dir.path());
+        other.goTo(2);
+        other.write(ledger::名, QStringLiteral("张三丰"));
+        other.closeAll();
+        ledger::open(store, f.dir.path());
+        break;
+    }
+    case LedgerChange::OtherConnection: {
+        // Once our store lets go of the file (here at the end of an empty transaction), another
+        // connection, such as a second copy of the program, can write to it.
+        Transaction(store).commit();
+        RecordStore other;
+        ledger::open(other, f.dir.path());
+        other.goTo(5);
+        QVERIFY2(other.write(ledger::址, QStringLiteral("城关镇")), qPrintable(other.lastError()));
+        break;
+    }
+    case LedgerChange::RolledBack: {
+        store.goTo(2);
+        store.write(ledger::名, QStringLiteral("张三丰"));
+        Transaction transaction(store);
+        store.goTo(3);
+        store.write(ledger::名, QStringLiteral("不算数"));
+        break;
+    }
+    case LedgerChange::ManyWrites: {
+        // More single writes of a lookup field than the store lists one by one.
+        Transaction transaction(store);
+        for (int i = 0; i < 5000; ++i) {
+            store.goTo(2 + i % 4);
+            store.write(ledger::电话, QString::number(13000000000LL + i));
+        }
+        transaction.commit();
+        break;
+    }
+    }
+}
+
+QStringList itemTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
     return texts;
 }
 
@@ -412,6 +536,83 @@ private slots:
         else
             QTest::mousePress(f.c().textBox->viewport(), Qt::LeftButton);
         QVERIFY(!f.c().villageTree->isVisible());
+    }
+
+    void refreshShowsWhatAFullRebuildShows_data()
+    {
+        QTest::addColumn<LedgerChange>("change");
+        QTest::addColumn<bool>("listsKept"); // the lists changed in place, not filled anew
+
+        QTest::newRow("posting") << LedgerChange::Posting << true;
+        QTest::newRow("name and village modified") << LedgerChange::NameAndVillage << true;
+        QTest::newRow("numbers of the shown loan") << LedgerChange::NumbersOfShownLoan << true;
+        QTest::newRow("loan added") << LedgerChange::Add << false;
+        QTest::newRow("loan inserted") << LedgerChange::Insert << false;
+        QTest::newRow("loan deleted") << LedgerChange::Delete << false;
+        QTest::newRow("batch write to all") << LedgerChange::WriteToAll << false;
+        QTest::newRow("batch write where equal") << LedgerChange::WriteWhereEqual << false;
+        QTest::newRow("village registered") << LedgerChange::VillageList << true;
+        QTest::newRow("restore: ledger reopened") << LedgerChange::Restore << false;
+        QTest::newRow("written by another connection") << LedgerChange::OtherConnection << false;
+        QTest::newRow("transaction rolled back") << LedgerChange::RolledBack << false;
+        QTest::newRow("more writes than listed") << LedgerChange::ManyWrites << false;
+    }
+
+    void refreshShowsWhatAFullRebuildShows()
+    {
+        QFETCH(LedgerChange, change);
+        QFETCH(bool, listsKept);
+
+        DisplayFixture f;
+        f.createShown();
+        QTreeView* view = f.c().villageTree;
+        const QStandardItemModel* tree = f.window->villageTree().model();
+        // The officer looked at 王五, unfolded the tree and pointed at a node.
+        f.c().nameLookup->setCurrentIndex(2);
+        emit f.c().nameLookup->activated(2);
+        QVERIFY(f.c().textBox->hasFocus());
+        view->expandAll();
+        view->setCurrentIndex(tree->item(1)->child(0)->index());
+
+        changeLedger(f, change);
+        QSignalSpy refills(f.c().nameLookup->model(), &QAbstractItemModel::modelReset);
+        f.window->refresh();
+        QVERIFY(!f.window->hasEnded());
+        QCOMPARE(refills.isEmpty(), listsKept);
+
+        const LookupEntries fresh = readLookupEntries(f.store);
+        QCOMPARE(itemTexts(f.c().nameLookup), fresh.names);
+        QCOMPARE(itemTexts(f.c().accountLookup), fresh.accounts);
+        QCOMPARE(itemTexts(f.c().phoneLookup), fresh.phones);
+        QCOMPARE(itemTexts(f.c().idLookup), fresh.ids);
+
+        const QVector<VillageNode> freshTree =
+            buildVillageTree(fresh, fresh.addresses, readVillages(f.path(filenames::Villages)));
+        QCOMPARE(tree->rowCount(), freshTree.size());
+        for (int v = 0; v < freshTree.size(); ++v) {
+            const QStandardItem* village = tree->item(v);
+            QCOMPARE(village->text(), freshTree.at(v).village);
+            QStringList names;
+            QVector<int> records;
+            for (int entry : freshTree.at(v).loanEntries) {
+                names << fresh.names.at(entry);
+                records << fresh.records.at(entry);
+            }
+            QCOMPARE(childTexts(village), names);
+            for (int row = 0; row < village->rowCount(); ++row)
+                QCOMPARE(VillageTree::recordOf(village->child(row)->index()), records.at(row));
+            QVERIFY(!view->isExpanded(village->index()));
+        }
+        QVERIFY(!view->currentIndex().isValid());
+
+        // Record 4 stays the current loan, whatever it now holds.
+        QCOMPARE(f.session.currentRecord, 4);
+        QCOMPARE(f.lookupIndices(), QVector<int>(4, 2));
+        QCOMPARE(f.c().nameLookup->currentText(), fresh.names.at(2));
+        QCOMPARE(f.c().accountLookup->currentText(), fresh.accounts.at(2));
+        QCOMPARE(f.c().nameBox->text(), fresh.names.at(2));
+        QCOMPARE(f.store.recordNumber(), 4);
+        QVERIFY(f.c().nameLookup->hasFocus());
     }
 
     void refreshRefillsTheLookupsAndClearDisplayHidesTheLoan()
