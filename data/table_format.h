@@ -10,7 +10,8 @@
 // The layout of a table file. Each table is one SQLCipher database holding
 //   tb_meta(key, value)                 format name, version and creation time
 //   tb_fields(num, name, type, maxlen, col)  the field definitions in field order
-//   tb_records(id INTEGER PRIMARY KEY, ord INTEGER NOT NULL UNIQUE, del, c…)  one row per record
+//   tb_records(id INTEGER PRIMARY KEY, ord INTEGER NOT NULL, del, c…)  one row per record
+//   tb_records_ord                      unique index on tb_records(ord)
 //   tb_side(key, value)                 named values beside the records; made at the first one
 // Field names live only in tb_fields: the record columns have fixed internal names ("c7"), so
 // renaming a field never touches the records and no field name ever becomes query text.
@@ -18,8 +19,8 @@
 // Record order: a row's id never changes; its place among the records is its order key ord, the
 // record numbers 1…N being the rows in ascending ord. Keys are written kOrderGap apart, so a new
 // record goes between two neighbours with the key halfway between theirs and no other row is
-// touched; only when neighbours' keys lie next to each other are all keys written afresh, in
-// order, kOrderGap apart. Keys may be negative (records put before the first).
+// touched; only when the neighbours' keys lie next to each other are the keys of the records
+// around them spread out again. Keys may be negative (records put before the first).
 //
 // Version 1 files had tb_records(pos INTEGER PRIMARY KEY, del, c…) with pos the record number.
 // They are read as they are when opened for reading only, and rewritten in the current layout
