@@ -41,26 +41,23 @@ QVector<int> villagesNamedIn(const QString& address, const QStringList& villages
 LookupEntries readLookupEntries(RecordStore& store)
 {
     LookupEntries entries;
-    const int current = store.recordNumber();
     const int loans = std::max(0, store.recordCount() - ledger::kFirstLoan + 1);
     for (QStringList* list :
          {&entries.names, &entries.accounts, &entries.ids, &entries.phones, &entries.addresses})
         list->reserve(loans);
     entries.records.reserve(loans);
 
-    ledger::forEachLoan(store, [&] {
-        EntryTexts texts = readEntry(store);
-        entries.names.append(std::move(texts.name));
-        entries.accounts.append(std::move(texts.account));
-        entries.ids.append(std::move(texts.id));
-        entries.phones.append(std::move(texts.phone));
-        entries.addresses.append(std::move(texts.address));
-        entries.records.append(store.recordNumber());
-        return true;
-    });
-
-    if (current >= 1 && current <= store.recordCount())
-        store.goTo(current);
+    // One pass of the engine over the five fields: a walk from loan to loan would decode every
+    // field of every record.
+    store.readColumns(kLookupFields, ledger::kFirstLoan,
+                      [&](int record, const QVector<QVariant>& values) {
+                          entries.names.append(values.at(0).toString());
+                          entries.accounts.append(intText(values.at(1).toLongLong()));
+                          entries.ids.append(values.at(2).toString());
+                          entries.phones.append(values.at(3).toString());
+                          entries.addresses.append(values.at(4).toString());
+                          entries.records.append(record);
+                      });
     return entries;
 }
 

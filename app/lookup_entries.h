@@ -16,7 +16,7 @@ struct LookupEntries
 };
 
 // One pass over the ledger from record 2 reading `名`, `科`, `身号`, `电话` and `址` only (no
-// photographs, no memos). The store's current record is restored afterwards.
+// photographs, no memos). The store's current record is left where it was.
 LookupEntries readLookupEntries(RecordStore& store);
 
 // One village of the tree and the loans whose address contains its name.

@@ -563,6 +563,35 @@ bool RecordStore::isDeleted() const
     return table && table->ensureRow(&m_error) && sqlite3_column_int(table->cursor.get(), 1) != 0;
 }
 
+bool RecordStore::readColumns(
+    const QVector<int>& fields, int fromRecord,
+    const std::function<void(int record, const QVector<QVariant>& values)>& visit) const
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    QByteArray columns;
+    for (const int field : fields) {
+        if (field < 1 || field > table->layout.fields.size())
+            return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+        columns += ", " + table->layout.column(field);
+    }
+    Statement stmt;
+    if (!stmt.prepare(table->db,
+                      "SELECT pos" + columns + " FROM tb_records WHERE pos >= ?1 ORDER BY pos"))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int(stmt.get(), 1, fromRecord);
+    QVector<QVariant> values(fields.size());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        for (int i = 0; i < fields.size(); ++i)
+            values[i] =
+                columnValue(stmt.get(), i + 1, table->layout.fields.at(fields.at(i) - 1).type);
+        visit(sqlite3_column_int(stmt.get(), 0), values);
+    }
+    return rc == SQLITE_DONE || fail(lastMessage(table->db));
+}
+
 // True, with error set, for a table opened for reading only.
 static bool isReadOnly(const RecordStore::Table* table, QString* error)
 {

@@ -125,6 +125,13 @@ public:
     QByteArray bytes(int field) const;
     QByteArray bytes(const QString& name) const { return bytes(fieldNumber(name)); }
     bool isDeleted() const;
+    // Reads the fields of every record from fromRecord to the last, in record order, in one pass
+    // of the engine that decodes those fields only: far faster than going from record to record
+    // over a wide table. visit gets each record's number and its values, typed as read() gives
+    // them. The position is untouched. False with lastError() when a record cannot be read.
+    bool readColumns(
+        const QVector<int>& fields, int fromRecord,
+        const std::function<void(int record, const QVector<QVariant>& values)>& visit) const;
 
     // Changing the current record.
     bool write(int field, const QVariant& value);
