@@ -42,6 +42,28 @@ VillageTree::VillageTree(QTreeView* view, NameBox* nameBox, QToolButton* closeBu
 
 void VillageTree::rebuild(const LookupEntries& entries, const QVector<VillageNode>& villages)
 {
+    m_pendingEntries = &entries;
+    m_pendingVillages = &villages;
+    // No node of the old tree stays current for a command of the tree's menu.
+    m_view->selectionModel()->clear();
+    if (m_view->isVisible())
+        makeNodes();
+}
+
+QStandardItemModel* VillageTree::model()
+{
+    makeNodes();
+    return m_model;
+}
+
+void VillageTree::makeNodes()
+{
+    if (!m_pendingEntries)
+        return;
+    const LookupEntries& entries = *m_pendingEntries;
+    const QVector<VillageNode>& villages = *m_pendingVillages;
+    m_pendingEntries = nullptr;
+    m_pendingVillages = nullptr;
     QList<QStandardItem*> top;
     top.reserve(villages.size());
     for (const VillageNode& village : villages) {
@@ -67,6 +89,11 @@ void VillageTree::rebuild(const LookupEntries& entries, const QVector<VillageNod
 void VillageTree::update(const LookupEntries& entries,
                          const QVector<LookupCache::TreeChange>& changes)
 {
+    if (m_pendingEntries) {
+        // The nodes still wait to be made, and will be made from the entries as they now stand.
+        m_view->selectionModel()->clear();
+        return;
+    }
     for (const LookupCache::TreeChange& change : changes) {
         QStandardItem* village = m_model->item(change.village);
         if (!village)
@@ -99,6 +126,7 @@ QStandardItem* VillageTree::loanItem(const LookupEntries& entries, int entry)
 
 void VillageTree::dropDown()
 {
+    makeNodes();
     m_view->show();
     m_view->raise();
     if (QStandardItem* last = lastChosenItem()) {

@@ -33,7 +33,9 @@ public:
     VillageTree(QTreeView* view, NameBox* nameBox, QToolButton* closeButton,
                 QPlainTextEdit* textBox, QObject* parent = nullptr);
 
-    // Replaces the whole tree in one change of its model.
+    // Replaces the whole tree in one change of its model. The nodes are made when the tree is
+    // first needed (dropped down, or its model asked for), from entries and villages as they then
+    // stand: both must live until then or until the next rebuild.
     void rebuild(const LookupEntries& entries, const QVector<VillageNode>& villages);
     // Makes the changes to the loan nodes in place; the view is left as a rebuild leaves it (all
     // villages folded, no node current, scrolled to the top).
@@ -43,7 +45,7 @@ public:
     void hide();
     bool isDroppedDown() const;
 
-    QStandardItemModel* model() const { return m_model; }
+    QStandardItemModel* model();
     // The record number a node carries; 0 for a village node or an invalid index.
     static int recordOf(const QModelIndex& index);
 
@@ -63,6 +65,7 @@ private:
     void nodeChosen(const QModelIndex& index);
     void timerTick();
     void contextMenu(const QPoint& position);
+    void makeNodes();
     QStandardItem* lastChosenItem() const;
     void setBold(QStandardItem* item, bool bold);
 
@@ -74,6 +77,10 @@ private:
     QPointer<QObject> m_textViewport;
     QStandardItemModel* m_model;
     QTimer* m_timer;
+    // What the nodes are to be made from while they wait to be needed: a hundred thousand loans
+    // take a good part of the start to make, and most refreshes never show the tree.
+    const LookupEntries* m_pendingEntries = nullptr;
+    const QVector<VillageNode>* m_pendingVillages = nullptr;
     // The last chosen loan node, by its village's row and its record, so that it is found again
     // after the tree is rebuilt.
     int m_lastVillageRow = -1;

@@ -461,17 +461,16 @@ private slots:
     {
         DisplayFixture f;
         f.create();
-        const QStandardItemModel* tree = f.window->villageTree().model();
-
         f.prompts.answerText(QStringLiteral("城关镇"));
         f.window->menu().action(MenuCommand::RegisterVillage)->trigger();
+        const QStandardItemModel* tree = f.window->villageTree().model();
         QCOMPARE(tree->rowCount(), 3);
         QCOMPARE(childTexts(tree->item(2)), QStringList{QStringLiteral("王五")});
 
         // A village that still has loans stays.
         f.c().villageTree->setCurrentIndex(tree->item(0)->index());
         f.window->menu().action(MenuCommand::TreeUnregisterVillage)->trigger();
-        QCOMPARE(tree->rowCount(), 3);
+        QCOMPARE(f.window->villageTree().model()->rowCount(), 3);
         QCOMPARE(f.prompts.shown().last().text, QStringLiteral("目前该村名下尚有用户,暂不能删除"));
     }
 
@@ -579,6 +578,7 @@ private slots:
         f.window->refresh();
         QVERIFY(!f.window->hasEnded());
         QCOMPARE(refills.isEmpty(), listsKept);
+        tree = f.window->villageTree().model();
 
         const LookupEntries fresh = readLookupEntries(f.store);
         QCOMPARE(itemTexts(f.c().nameLookup), fresh.names);
