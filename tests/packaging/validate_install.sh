@@ -34,7 +34,7 @@ if [[ -n $have_desktop ]]; then
     desktop-file-validate "$share/applications/org.taliborn.Taliborn.desktop"
 fi
 if [[ -n $have_appstream ]]; then
-    # --no-net: the check must not depend on the network; --pedantic issues are advice only.
+    # --no-net: the check must not depend on the network; pedantic findings are advice only.
     appstreamcli validate --no-net "$share/metainfo/org.taliborn.Taliborn.metainfo.xml"
 fi
 echo "installed files valid"
