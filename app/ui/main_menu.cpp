@@ -192,7 +192,6 @@ MainMenu::MainMenu(QMenuBar* bar, QWidget* window) : QObject(window)
             QAction* action = parentMenu->addAction(row.caption);
             if (row.key)
                 action->setShortcut(QKeySequence(row.key));
-            action->setEnabled(false);
             const MenuCommand command = *row.command;
             connect(action, &QAction::triggered, this,
                     [this, command] { emit triggered(command); });

@@ -124,7 +124,7 @@ enum class MenuCommand
 };
 
 // The main window's menu bar, built from one table, and the tree's pop-up menu "右健", which is
-// not in the menu bar. Every item starts disabled; the window enables the commands it serves.
+// not in the menu bar.
 class MainMenu : public QObject
 {
     Q_OBJECT

@@ -130,8 +130,6 @@ MainWindow::MainWindow(Session& session, std::function<void()> closeLogin, QWidg
     m_maintenanceHost.endProgram = [this] { endProgram(0); };
     m_maintenanceHost.drives = &m_drives;
 
-    for (MenuCommand command : m_menu->commands())
-        m_menu->action(command)->setEnabled(true);
     m_alarm =
         new DeskAlarm(session, m_menu->action(MenuCommand::AlarmClock), &QApplication::beep, this);
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::runCommand);
