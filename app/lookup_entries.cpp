@@ -38,33 +38,36 @@ QVector<int> villagesNamedIn(const QString& address, const QStringList& villages
 
 } // namespace
 
-LookupEntries readLookupEntries(RecordStore& store,
-                                const std::function<void(const RecordStore&)>& alsoVisit)
+LookupEntries readLookupEntries(const RecordStore& store, const SharedRead* also)
 {
     LookupEntries entries;
-    const int current = store.recordNumber();
     const int loans = std::max(0, store.recordCount() - ledger::kFirstLoan + 1);
     for (QStringList* list :
          {&entries.names, &entries.accounts, &entries.ids, &entries.phones, &entries.addresses})
         list->reserve(loans);
     entries.records.reserve(loans);
 
-    ledger::forEachLoan(store, [&] {
-        EntryTexts texts = readEntry(store);
-        entries.names.append(std::move(texts.name));
-        entries.accounts.append(std::move(texts.account));
-        entries.ids.append(std::move(texts.id));
-        entries.phones.append(std::move(texts.phone));
-        entries.addresses.append(std::move(texts.address));
-        entries.records.append(store.recordNumber());
-        if (alsoVisit)
-            alsoVisit(store);
-        return true;
-    });
-
-    if (current >= 1 && current <= store.recordCount())
-        store.goTo(current);
-    return entries;
+    std::vector<int> fields(kLookupFields.begin(), kLookupFields.end());
+    if (also)
+        fields.insert(fields.end(), also->fields.begin(), also->fields.end());
+    QVariantList shared(also ? qsizetype(also->fields.size()) : 0);
+    const bool read = store.readColumnsOfAll(
+        fields,
+        [&](int record, bool deleted, const QVariantList& values) {
+            entries.names.append(values.at(0).toString());
+            entries.accounts.append(intText(values.at(1).toLongLong()));
+            entries.ids.append(values.at(2).toString());
+            entries.phones.append(values.at(3).toString());
+            entries.addresses.append(values.at(4).toString());
+            entries.records.append(record);
+            if (also) {
+                std::copy(values.begin() + kLookupFields.size(), values.end(), shared.begin());
+                also->visit(record, deleted, shared);
+            }
+            return true;
+        },
+        ledger::kFirstLoan);
+    return read ? entries : LookupEntries();
 }
 
 QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStringList& addresses,
@@ -104,7 +107,7 @@ QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStrin
 }
 
 LookupCache::Changes LookupCache::refresh(RecordStore& store, const QStringList& villages,
-                                          const std::function<void(const RecordStore&)>& alsoVisit)
+                                          const SharedRead* also)
 {
     Changes changes;
     const RecordStore::ChangeMark mark = store.changeMark();
@@ -113,7 +116,7 @@ LookupCache::Changes LookupCache::refresh(RecordStore& store, const QStringList&
     const int loans = std::max(0, store.recordCount() - ledger::kFirstLoan + 1);
     m_mark = mark;
     if (!written || loans != m_entries.records.size()) {
-        readAll(store, villages, alsoVisit, &changes);
+        readAll(store, villages, also, &changes);
         return changes;
     }
 
@@ -158,11 +161,10 @@ LookupCache::Changes LookupCache::refresh(RecordStore& store, const QStringList&
     return changes;
 }
 
-void LookupCache::readAll(RecordStore& store, const QStringList& villages,
-                          const std::function<void(const RecordStore&)>& alsoVisit,
-                          Changes* changes)
+void LookupCache::readAll(const RecordStore& store, const QStringList& villages,
+                          const SharedRead* also, Changes* changes)
 {
-    m_entries = readLookupEntries(store, alsoVisit);
+    m_entries = readLookupEntries(store, also);
     m_villages = villages;
     m_tree = buildVillageTree(m_entries, m_entries.addresses, m_villages);
     m_read = true;

@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 // The entries of the four lookup lists (name, account, identity number, telephone), one per
 // ledger record from record 2 in record order; entry i belongs to record records[i].
@@ -16,11 +18,18 @@ struct LookupEntries
     QVector<int> records;
 };
 
-// One pass over the ledger from record 2 reading `名`, `科`, `身号`, `电话` and `址` only (no
-// photographs, no memos). alsoVisit, when given, is called with each record current, for work
-// that can share the pass. The store's current record is restored afterwards.
-LookupEntries readLookupEntries(RecordStore& store,
-                                const std::function<void(const RecordStore&)>& alsoVisit = {});
+// Work that shares the lookups' read of the ledger: the fields it needs and what it does with
+// each record's values of them, in the order of fields. Records marked deleted are visited too.
+struct SharedRead
+{
+    std::vector<int> fields;
+    std::function<void(int record, bool deleted, const QVariantList& values)> visit;
+};
+
+// One query over the ledger from record 2 reading `名`, `科`, `身号`, `电话` and `址` only (no
+// photographs, no memos), and the fields of also when given. The store's current record stays as
+// it was; entries that cannot be read are left empty.
+LookupEntries readLookupEntries(const RecordStore& store, const SharedRead* also = nullptr);
 
 // One village of the tree and the loans whose address contains its name.
 struct VillageNode
@@ -71,17 +80,17 @@ public:
     };
 
     // Brings the entries and the tree up to date with the current table and the villages. When
-    // every entry is read anew, alsoVisit (when given) shares that pass as in readLookupEntries().
+    // every entry is read anew, also (when given) shares that read as in readLookupEntries().
     // The store's current record is restored afterwards.
     Changes refresh(RecordStore& store, const QStringList& villages,
-                    const std::function<void(const RecordStore&)>& alsoVisit = {});
+                    const SharedRead* also = nullptr);
 
     const LookupEntries& entries() const { return m_entries; }
     const QVector<VillageNode>& tree() const { return m_tree; }
 
 private:
-    void readAll(RecordStore& store, const QStringList& villages,
-                 const std::function<void(const RecordStore&)>& alsoVisit, Changes* changes);
+    void readAll(const RecordStore& store, const QStringList& villages, const SharedRead* also,
+                 Changes* changes);
     void moveInTree(int entry, const QString& oldName, const QString& oldAddress, Changes* changes);
 
     bool m_read = false;

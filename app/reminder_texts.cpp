@@ -72,29 +72,34 @@ ReminderCollector::ReminderCollector(const QDate& today, const ReminderWindows& 
 {
 }
 
-void ReminderCollector::add(const RecordStore& store)
+const std::vector<int>& ReminderCollector::fields()
 {
-    if (store.isDeleted())
-        return;
-    // Most loans remind of nothing: a settled loan without a follow-up date reached is passed
-    // over before its other fields are read.
-    const double balance = store.number(ledger::金);
-    const QDateTime reminder = store.dateTime(ledger::约);
-    const bool outstanding = greaterThan(balance, 0.0);
-    if (!outstanding && (isNoDate(reminder) || reminder.date() > m_today))
-        return;
-    add(store.recordNumber(), store.text(ledger::名), store.integer(ledger::科), balance,
-        store.dateTime(ledger::到), store.dateTime(ledger::展期), store.dateTime(ledger::借),
-        reminder);
+    static const std::vector<int> fields = {ledger::名,   ledger::科, ledger::金, ledger::到,
+                                            ledger::展期, ledger::借, ledger::约};
+    return fields;
 }
 
-void ReminderCollector::add(int record, const QString& name, qint64 account, double balance,
-                            const QDateTime& due, const QDateTime& extension,
-                            const QDateTime& granted, const QDateTime& reminder)
+void ReminderCollector::add(int record, const QVariantList& values)
 {
+    enum Column
+    {
+        Name,
+        Account,
+        Balance,
+        Due,
+        Extension,
+        Granted,
+        Reminder
+    };
+    const QString name = values.at(Name).toString();
     if (name.isEmpty())
         return;
-    const Line loan{{}, record, name, intText(account), {}, balance};
+    const double balance = values.at(Balance).toDouble();
+    const QDateTime due = values.at(Due).toDateTime();
+    const QDateTime extension = values.at(Extension).toDateTime();
+    const QDateTime granted = values.at(Granted).toDateTime();
+    const QDateTime reminder = values.at(Reminder).toDateTime();
+    const Line loan{{}, record, name, intText(values.at(Account).toLongLong()), {}, balance};
     auto list = [&](QVector<Line>& lines, const QDate& date, const QString& note = {}) {
         lines.append(loan);
         lines.last().date = date;
@@ -136,27 +141,23 @@ ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows)
 {
     ReminderCollector collector(today, windows);
-    enum Column
-    {
-        Name,
-        Account,
-        Balance,
-        Due,
-        Extension,
-        Granted,
-        Reminder
-    };
     store.readColumns(
-        {ledger::名, ledger::科, ledger::金, ledger::到, ledger::展期, ledger::借, ledger::约},
-        [&](int record, const QVariantList& v) {
-            collector.add(record, v.at(Name).toString(), v.at(Account).toLongLong(),
-                          v.at(Balance).toDouble(), v.at(Due).toDateTime(),
-                          v.at(Extension).toDateTime(), v.at(Granted).toDateTime(),
-                          v.at(Reminder).toDateTime());
+        ReminderCollector::fields(),
+        [&](int record, const QVariantList& values) {
+            collector.add(record, values);
             return true;
         },
         ledger::kFirstLoan);
     return collector.texts();
+}
+
+SharedRead gatheringRead(ReminderCollector& collector)
+{
+    return {ReminderCollector::fields(),
+            [&collector](int record, bool deleted, const QVariantList& values) {
+                if (!deleted)
+                    collector.add(record, values);
+            }};
 }
 
 ReminderCollector reminderCollector(const Session& session)

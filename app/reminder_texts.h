@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/lookup_entries.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
+#include <vector>
 
 class RecordStore;
 class Session;
@@ -43,19 +47,19 @@ struct ReminderTexts
     bool isEmpty() const { return dueSoon.isEmpty() && followUp.isEmpty() && further.isEmpty(); }
 };
 
-// Gathers the loans to remind of, one loan at a time, so that a walk over the ledger made
-// anyway (the lookups' at start-up) can fill the texts without a pass of its own: a pass over
-// the ledger costs about the same however few fields it reads.
+// Gathers the loans to remind of, one loan at a time, so that a read of the ledger made anyway
+// (the lookups' at start-up) can fill the texts without a pass of its own: a pass over the ledger
+// costs about the same however few fields it reads.
 class ReminderCollector
 {
 public:
     ReminderCollector(const QDate& today, const ReminderWindows& windows);
 
-    // The loan current in store (a ledger record). Records without a name and records marked
-    // deleted are passed over.
-    void add(const RecordStore& store);
-    void add(int record, const QString& name, qint64 account, double balance, const QDateTime& due,
-             const QDateTime& extension, const QDateTime& granted, const QDateTime& reminder);
+    // The ledger fields a loan is gathered from, in the order add() takes their values.
+    static const std::vector<int>& fields();
+    // A loan (not marked deleted) by its record number and its values of fields(). Loans
+    // without a name are passed over.
+    void add(int record, const QVariantList& values);
 
     ReminderTexts texts() const;
 
@@ -79,6 +83,9 @@ private:
 // The store's current record stays as it was.
 ReminderTexts readReminderTexts(RecordStore& store, const QDate& today,
                                 const ReminderWindows& windows);
+
+// The share of the lookups' read of the ledger that gathers its loans into collector.
+SharedRead gatheringRead(ReminderCollector& collector);
 
 // The windows from the data directory's "pz.ini" and a collector on the clock's today.
 ReminderCollector reminderCollector(const Session& session);

@@ -6,7 +6,7 @@
 //   creation steps (ledger opened with its key derived, snapshot folders, journal, blacklist),
 //   then the lookup entries, the village list and tree and the current loan's display.
 // - BM_StartupDataSideWithReminders: the same with the reminder texts filled as the program
-//   does it, gathered in the lookups' walk over the ledger (windows read from "pz.ini").
+//   does it, gathered in the lookups' read of the ledger (windows read from "pz.ini").
 // - BM_ReadReminderTexts: the reminder texts from a query of their own over the seven fields
 //   they need: what a separate pass would add.
 // vs_startup is a case's time ÷ BM_StartupDataSide's for the same N (run that first); due_soon,
@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -59,10 +60,10 @@ bool startupDataSide(Session& session, ReminderCollector* reminders)
     QString caption;
     if (!prepareMainWindow(session, &caption))
         return false;
-    const LookupEntries entries =
-        reminders ? readLookupEntries(session.store(),
-                                      [&](const RecordStore& loan) { reminders->add(loan); })
-                  : readLookupEntries(session.store());
+    std::optional<SharedRead> gather;
+    if (reminders)
+        gather = gatheringRead(*reminders);
+    const LookupEntries entries = readLookupEntries(session.store(), gather ? &*gather : nullptr);
     const QStringList villages = readVillages(session.dataDir().path(filenames::Villages));
     const QVector<VillageNode> tree = buildVillageTree(entries, entries.addresses, villages);
     const LoanDisplay display = currentLoanDisplay(session);

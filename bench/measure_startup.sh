@@ -15,7 +15,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     start=$(now)
     "$1" --data-dir "$2" > /dev/null 2>&1 &
     app=$!
-    login=$(xdotool search --sync --name "^Taliborn2012$" | head -1)
+    # Polled every 20 ms: the --sync of xdotool waits in steps of half a second.
+    until login=$(xdotool search --name "^Taliborn2012$" 2> /dev/null | head -1) && [ -n "$login" ]; do
+        sleep 0.02
+    done
     shown=$(now)
     # The first key press can come before the window takes input: press until the main window
     # is there (polled every 20 ms).

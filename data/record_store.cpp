@@ -771,6 +771,19 @@ bool RecordStore::readColumns(
     const std::vector<int>& fields,
     const std::function<bool(int record, const QVariantList& values)>& visit, int fromRecord) const
 {
+    return readColumnsOfAll(
+        fields,
+        [&](int record, bool deleted, const QVariantList& values) {
+            return deleted || visit(record, values);
+        },
+        fromRecord);
+}
+
+bool RecordStore::readColumnsOfAll(
+    const std::vector<int>& fields,
+    const std::function<bool(int record, bool deleted, const QVariantList& values)>& visit,
+    int fromRecord) const
+{
     Table* table = currentTable();
     if (!table)
         return false;
@@ -796,11 +809,9 @@ bool RecordStore::readColumns(
     QVariantList values(types.size());
     int rc = SQLITE_ROW;
     for (int record = fromRecord; (rc = sqlite3_step(query.get())) == SQLITE_ROW; ++record) {
-        if (sqlite3_column_int(query.get(), 0) != 0)
-            continue;
         for (int i = 0; i < types.size(); ++i)
             values[i] = columnValue(query.get(), i + 1, types.at(i));
-        if (!visit(record, values))
+        if (!visit(record, sqlite3_column_int(query.get(), 0) != 0, values))
             return true;
     }
     return rc == SQLITE_DONE || fail(lastMessage(table->db));

@@ -135,6 +135,12 @@ public:
     bool readColumns(const std::vector<int>& fields,
                      const std::function<bool(int record, const QVariantList& values)>& visit,
                      int fromRecord = 1) const;
+    // The same over every record from fromRecord, those marked deleted included; visit is told
+    // which are.
+    bool readColumnsOfAll(
+        const std::vector<int>& fields,
+        const std::function<bool(int record, bool deleted, const QVariantList& values)>& visit,
+        int fromRecord = 1) const;
 
     // Changing the current record.
     bool write(int field, const QVariant& value);

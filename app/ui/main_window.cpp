@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <optional>
 
 namespace {
 
@@ -202,11 +203,11 @@ void MainWindow::fillLookupsAndShow()
 {
     RecordStore& store = m_session.store();
     const QStringList villages = readVillages(m_session.dataDir().path(filenames::Villages));
+    std::optional<SharedRead> gatherReminders;
+    if (m_startupReminders)
+        gatherReminders = gatheringRead(*m_startupReminders);
     const LookupCache::Changes changes =
-        m_startupReminders ? m_lookupCache.refresh(
-                                 store, villages,
-                                 [this](const RecordStore& loan) { m_startupReminders->add(loan); })
-                           : m_lookupCache.refresh(store, villages);
+        m_lookupCache.refresh(store, villages, gatherReminders ? &*gatherReminders : nullptr);
     const LookupEntries& entries = m_lookupCache.entries();
     if (changes.allEntries)
         m_lookups->fill(entries);

@@ -111,7 +111,7 @@ private:
     LoanLookups* m_lookups;
     VillageTree* m_tree;
     ReminderSteps* m_reminders;
-    // Set while the start-up's first display gathers the reminders in its walk over the ledger.
+    // Set while the start-up's first display gathers the reminders in its read of the ledger.
     ReminderCollector* m_startupReminders = nullptr;
     LookupCache m_lookupCache;
     std::unique_ptr<PrintGrid> m_printGrid;

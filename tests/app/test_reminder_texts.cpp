@@ -48,25 +48,21 @@ struct LedgerFixture : SessionFixture
     // The texts of the query over the ledger.
     ReminderTexts texts() { return readReminderTexts(store, clock.today(), windows()); }
 
-    // The same gathered from a walk through the store's current record, as the start-up does.
-    ReminderTexts walkedTexts()
+    // The same gathered in the lookups' read of the ledger, as the start-up does.
+    ReminderTexts sharedReadTexts()
     {
-        const int current = store.recordNumber();
         ReminderCollector collector(clock.today(), windows());
-        ledger::forEachLoan(store, [&] {
-            collector.add(store);
-            return true;
-        });
-        store.goTo(current);
+        const SharedRead gather = gatheringRead(collector);
+        readLookupEntries(store, &gather);
         return collector.texts();
     }
 
-    void verifyWalkAgrees(const ReminderTexts& texts)
+    void verifySharedReadAgrees(const ReminderTexts& texts)
     {
-        const ReminderTexts walked = walkedTexts();
-        QCOMPARE(walked.dueSoon, texts.dueSoon);
-        QCOMPARE(walked.followUp, texts.followUp);
-        QCOMPARE(walked.further, texts.further);
+        const ReminderTexts shared = sharedReadTexts();
+        QCOMPARE(shared.dueSoon, texts.dueSoon);
+        QCOMPARE(shared.followUp, texts.followUp);
+        QCOMPARE(shared.further, texts.further);
     }
 };
 
@@ -167,7 +163,7 @@ private slots:
         QCOMPARE(texts.followUp.contains(QStringLiteral("张三")), followUp);
         QCOMPARE(texts.further.contains(QStringLiteral("张三")), further);
         QCOMPARE(texts.isEmpty(), !dueSoon && !followUp && !further);
-        f.verifyWalkAgrees(texts);
+        f.verifySharedReadAgrees(texts);
     }
 
     // The lines: heading with the count, captions, then one loan a line by date, its columns
@@ -186,7 +182,7 @@ private slots:
 
         const ReminderTexts texts = f.texts();
         QCOMPARE(f.store.recordNumber(), 3);
-        f.verifyWalkAgrees(texts);
+        f.verifySharedReadAgrees(texts);
         QCOMPARE(texts.dueSoon.split(u'\n'),
                  QStringList({QStringLiteral("到期日在前后30天以内、尚有余额的贷款共3笔，"
                                              "请注意清收和时效："),

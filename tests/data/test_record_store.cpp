@@ -149,7 +149,8 @@ private slots:
     }
 
     // A walk over some columns: typed values as read() gives them (a never-written date reads
-    // as the never-set date), deleted records passed over, the current record left alone.
+    // as the never-set date), deleted records passed over unless asked for, the current record
+    // left alone.
     void readColumnsWalksTheChosenFields()
     {
         RecordStore store(&m_clock);
@@ -176,6 +177,17 @@ private slots:
                                       u"5 戊 10 1899-12-30"_s}));
         QCOMPARE(store.recordNumber(), 2);
         QCOMPARE(store.text(1), u"乙"_s);
+
+        // The walk of every record visits the deleted one too, and says so.
+        QStringList all;
+        QVERIFY(
+            store.readColumnsOfAll({1}, [&](int record, bool deleted, const QVariantList& values) {
+                all << QStringLiteral("%1 %2%3").arg(record).arg(values.at(0).toString(),
+                                                                 deleted ? u"*"_s : QString());
+                return true;
+            }));
+        QCOMPARE(all, QStringList({u"1 甲"_s, u"2 乙"_s, u"3 丙"_s, u"4 丁*"_s, u"5 戊"_s}));
+        QCOMPARE(store.recordNumber(), 2);
 
         int visits = 0;
         QVERIFY(store.readColumns({1}, [&](int, const QVariantList&) { return ++visits < 2; }));
