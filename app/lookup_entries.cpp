@@ -111,16 +111,18 @@ LookupCache::Changes LookupCache::refresh(RecordStore& store, const QStringList&
 {
     Changes changes;
     const RecordStore::ChangeMark mark = store.changeMark();
-    const std::optional<std::vector<int>> written =
-        m_read ? store.recordsWrittenSince(m_mark, kLookupFields) : std::nullopt;
+    const std::optional<RecordStore::RecordChanges> since =
+        m_read ? store.recordChangesSince(m_mark, kLookupFields) : std::nullopt;
     const int loans = std::max(0, store.recordCount() - ledger::kFirstLoan + 1);
     m_mark = mark;
-    if (!written || loans != m_entries.records.size()) {
+    if (!since || loans != m_entries.records.size() + qsizetype(since->inserted.size()) ||
+        !insertEntries(since->inserted, &changes)) {
+        changes = Changes();
         readAll(store, villages, also, &changes);
         return changes;
     }
 
-    std::vector<int> records = *written;
+    std::vector<int> records = since->written;
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     const int current = store.recordNumber();
@@ -170,6 +172,29 @@ void LookupCache::readAll(const RecordStore& store, const QStringList& villages,
     m_read = true;
     changes->allEntries = true;
     changes->wholeTree = true;
+}
+
+bool LookupCache::insertEntries(const std::vector<int>& inserted, Changes* changes)
+{
+    for (const int record : inserted) {
+        const int entry = record - ledger::kFirstLoan;
+        if (entry < 0 || entry > m_entries.records.size())
+            return false;
+        for (QStringList* list : {&m_entries.names, &m_entries.accounts, &m_entries.ids,
+                                  &m_entries.phones, &m_entries.addresses})
+            list->insert(entry, QString());
+        m_entries.records.append(ledger::kFirstLoan + int(m_entries.records.size()));
+        for (VillageNode& village : m_tree) {
+            QVector<int>& loans = village.loanEntries;
+            for (auto at = std::lower_bound(loans.begin(), loans.end(), entry); at != loans.end();
+                 ++at)
+                ++*at;
+        }
+        changes->inserted.append(entry);
+    }
+    // Every loan from the first insert on has a new record number, which the tree's nodes hold.
+    changes->wholeTree = !inserted.empty();
+    return true;
 }
 
 void LookupCache::moveInTree(int entry, const QString& oldName, const QString& oldAddress,

@@ -45,12 +45,12 @@ QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStrin
                                       const QStringList& villages);
 
 // The lookup entries and the village tree kept between refreshes of the main window. refresh()
-// reads again only the loans whose name, account, ID, phone or address was written since the
-// previous refresh, and says what changed so that the lists and the tree can be changed in place.
-// Everything is read again after any other change of the records (loans added, inserted, removed
-// or written in bulk), on another table or another opening of the ledger (a restore, an import),
-// and after a change of the file by another connection; the tree is built anew when the village
-// list changed.
+// reads again only the loans added or inserted and those whose name, account, ID, phone or
+// address was written since the previous refresh, and says what changed so that the lists and the
+// tree can be changed in place. Everything is read again after any other change of the records
+// (loans removed or written in bulk), on another table or another opening of the ledger (a
+// restore, an import), and after a change of the file by another connection; the tree is built
+// anew when the village list changed.
 class LookupCache
 {
 public:
@@ -73,9 +73,12 @@ public:
 
     struct Changes
     {
-        bool allEntries = false;  // every entry was read anew
-        QVector<int> entries;     // otherwise the entries whose texts changed, ascending
-        bool wholeTree = false;   // the tree was built anew
+        bool allEntries = false; // every entry was read anew; otherwise:
+        // entries inserted, empty, in the order of the inserts (each counting the entries as the
+        // inserts before it left them) ...
+        QVector<int> inserted;
+        QVector<int> entries;     // ... then the entries whose texts changed, ascending
+        bool wholeTree = false;   // the tree is to be made anew
         QVector<TreeChange> tree; // otherwise the changes of its loan nodes
     };
 
@@ -91,6 +94,7 @@ public:
 private:
     void readAll(const RecordStore& store, const QStringList& villages, const SharedRead* also,
                  Changes* changes);
+    bool insertEntries(const std::vector<int>& inserted, Changes* changes);
     void moveInTree(int entry, const QString& oldName, const QString& oldAddress, Changes* changes);
 
     bool m_read = false;

@@ -11,8 +11,8 @@
 //   each repayment. The window is made before timing.
 // - BM_WindowRefreshAfterModify: the same refresh after the name and address of one loan were
 //   changed, so that one entry of each list and two nodes of the tree change in place.
-// - BM_WindowRefreshAfterInsert: the same refresh after a loan was inserted before record 3,
-//   which reads and fills everything anew.
+// - BM_WindowRefreshAfterInsert: the same refresh after a loan was inserted before record 3 and
+//   named: a row goes into each list, and the tree's nodes wait to be made until it drops down.
 
 #include "app/current_loan.h"
 #include "app/lookup_entries.h"

@@ -62,11 +62,33 @@ struct RecordStore::Table
     quint64 writes = 0;
     quint64 allChangedAt = 0;
     std::unordered_map<int, FieldLog> fieldLogs; // field 0 is the deletion mark
+    // Records inserted, by write number and the position each took then.
+    std::vector<std::pair<quint64, int>> inserts;
 
     void noteAllChanged()
     {
         allChangedAt = ++writes;
         fieldLogs.clear();
+        inserts.clear();
+    }
+
+    void noteInserted(int at)
+    {
+        if (inserts.size() < kLoggedWrites)
+            inserts.emplace_back(++writes, at);
+        else
+            noteAllChanged();
+    }
+
+    // The number now of the record that was record at write: each later insert at or before it
+    // moved it one on.
+    int recordNow(int record, quint64 write) const
+    {
+        for (const auto& [insertedAt, at] : inserts) {
+            if (insertedAt > write && record >= at)
+                ++record;
+        }
+        return record;
     }
 
     void noteWrite(int field)
@@ -828,12 +850,14 @@ static bool isReadOnly(const RecordStore::Table* table, QString* error)
 }
 
 // Shared check of every change to a table; returns the table, or null (with error set when a
-// table is open but read-only). The change is taken to touch any record.
-static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error)
+// table is open but read-only). Unless the caller notes its change itself, the change is taken
+// to touch any record.
+static RecordStore::Table* writableTable(RecordStore::Table* table, QString* error,
+                                         bool notedByCaller = false)
 {
     if (isReadOnly(table, error))
         return nullptr;
-    if (table)
+    if (table && !notedByCaller)
         table->noteAllChanged();
     return table;
 }
@@ -948,7 +972,7 @@ bool RecordStore::addRecord(const QVector<QVariant>& values)
 
 bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
 {
-    Table* table = writableTable(currentTable(), &m_error);
+    Table* table = writableTable(currentTable(), &m_error, true);
     if (!table)
         return false;
     if (before < 1 || before > table->count + 1)
@@ -999,6 +1023,7 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
     table->rows.insert(table->rows.begin() + (before - 1), id);
     table->count += 1;
     table->position = before;
+    table->noteInserted(before);
     return true;
 }
 
@@ -1732,14 +1757,20 @@ RecordStore::ChangeMark RecordStore::changeMark() const
     return {table->opening, table->writes, dataVersion(table->db)};
 }
 
-std::optional<std::vector<int>> RecordStore::recordsWrittenSince(const ChangeMark& mark,
-                                                                 const QVector<int>& fields) const
+std::optional<RecordStore::RecordChanges>
+RecordStore::recordChangesSince(const ChangeMark& mark, const QVector<int>& fields) const
 {
     const Table* table = m_current;
     if (!table || mark.table != table->opening || mark.writes < table->allChangedAt ||
         mark.dataVersion < 0 || mark.dataVersion != dataVersion(table->db))
         return std::nullopt;
-    std::vector<int> records;
+    RecordChanges changes;
+    for (const auto& [write, at] : table->inserts) {
+        if (write > mark.writes) {
+            changes.inserted.push_back(at);
+            changes.written.push_back(table->recordNow(at, write));
+        }
+    }
     for (const int field : fields) {
         const auto log = table->fieldLogs.find(field);
         if (log == table->fieldLogs.end())
@@ -1748,10 +1779,10 @@ std::optional<std::vector<int>> RecordStore::recordsWrittenSince(const ChangeMar
             return std::nullopt;
         for (const auto& [write, record] : log->second.records) {
             if (write > mark.writes)
-                records.push_back(record);
+                changes.written.push_back(table->recordNow(record, write));
         }
     }
-    return records;
+    return changes;
 }
 
 QString RecordStore::integrityReport() const

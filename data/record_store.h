@@ -244,13 +244,22 @@ public:
         qint64 dataVersion = -1;
     };
     ChangeMark changeMark() const;
-    // The records written since mark in one of the fields (field 0: the deletion mark) by a
-    // single-record write, in no order and perhaps repeated; nullopt when the records may have
-    // changed in any way since: the mark is of another table or opening, records were added,
-    // inserted, removed or written in bulk, a transaction was rolled back, another connection
-    // changed the file, or one of the fields was written more often than is kept.
-    std::optional<std::vector<int>> recordsWrittenSince(const ChangeMark& mark,
-                                                        const QVector<int>& fields) const;
+    // What became of the records since mark: the records inserted, and those written in one of
+    // the fields (field 0: the deletion mark) by a single-record write. nullopt when the records
+    // may have changed in any other way since: the mark is of another table or opening, records
+    // were removed or written in bulk, a transaction was rolled back, another connection changed
+    // the file, or more writes were made than are kept.
+    struct RecordChanges
+    {
+        // The position of each inserted record, in the order of the inserts; each counts the
+        // records as the inserts before it left them.
+        std::vector<int> inserted;
+        // The records written or inserted, numbered as they are now; in no order, perhaps
+        // repeated.
+        std::vector<int> written;
+    };
+    std::optional<RecordChanges> recordChangesSince(const ChangeMark& mark,
+                                                    const QVector<int>& fields) const;
 
     // The database engine's own check of the current table's file: "ok" when it is whole, else
     // the faults it found, one a line (empty with lastError() when the check could not run).

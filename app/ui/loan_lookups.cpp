@@ -50,12 +50,16 @@ void LoanLookups::fill(const LookupEntries& entries)
     select(-1);
 }
 
-void LoanLookups::update(const LookupEntries& entries, const QVector<int>& changed)
+void LoanLookups::update(const LookupEntries& entries, const QVector<int>& inserted,
+                         const QVector<int>& changed)
 {
     m_updating = true;
+    m_records = entries.records;
     const QStringList* lists[] = {&entries.names, &entries.accounts, &entries.phones, &entries.ids};
     for (std::size_t i = 0; i < m_models.size(); ++i) {
         QStringListModel* model = m_models[i];
+        for (const int entry : inserted)
+            model->insertRows(entry, 1);
         for (const int entry : changed)
             model->setData(model->index(entry), lists[i]->at(entry));
     }

@@ -25,9 +25,11 @@ public:
 
     // Replaces the four lists; nothing is selected afterwards.
     void fill(const LookupEntries& entries);
-    // Puts the texts of the changed entries (indices into entries, which hold as many as the
-    // lists) into the four lists in place; nothing is selected afterwards, as after fill().
-    void update(const LookupEntries& entries, const QVector<int>& changed);
+    // Inserts empty rows at the inserted entries, in their order, then puts the texts of the
+    // changed entries (indices into entries, which now hold as many as the lists) into the four
+    // lists in place; nothing is selected afterwards, as after fill().
+    void update(const LookupEntries& entries, const QVector<int>& inserted,
+                const QVector<int>& changed);
     void clear();
 
     // Selects the entry in all four lists; -1 (or an index out of range) selects none.

@@ -212,7 +212,7 @@ void MainWindow::fillLookupsAndShow()
     if (changes.allEntries)
         m_lookups->fill(entries);
     else
-        m_lookups->update(entries, changes.entries);
+        m_lookups->update(entries, changes.inserted, changes.entries);
     int entry = m_session.currentRecord - ledger::kFirstLoan;
     if (entry < 0 || entry >= entries.records.size())
         entry = 0;

@@ -124,6 +124,7 @@ enum class LedgerChange
     NumbersOfShownLoan,
     Add,
     Insert,
+    InsertsAmongWrites,
     Delete,
     WriteToAll,
     WriteWhereEqual,
@@ -168,6 +169,18 @@ void changeLedger(DisplayFixture& f, LedgerChange change)
     case LedgerChange::Insert:
         store.insertRecord(3, {});
         store.modify({{ledger::名, QStringLiteral("孙七")}, {ledger::址, QStringLiteral("西村")}});
+        break;
+    case LedgerChange::InsertsAmongWrites:
+        // Writes before an insert name the records as they were then, so each must be followed
+        // to where the later inserts moved it.
+        store.goTo(5);
+        store.write(ledger::名, QStringLiteral("赵六六"));
+        store.insertRecord(2, {QStringLiteral("孙七"), QStringLiteral("东村")});
+        store.goTo(3);
+        store.write(ledger::址, QStringLiteral("西村东头"));
+        store.addRecord({QStringLiteral("周八"), QStringLiteral("西村")});
+        store.insertRecord(6, {});
+        store.insertRecord(2, {QStringLiteral("吴九")});
         break;
     case LedgerChange::Delete:
         store.goTo(3);
@@ -545,8 +558,9 @@ private slots:
         QTest::newRow("posting") << LedgerChange::Posting << true;
         QTest::newRow("name and village modified") << LedgerChange::NameAndVillage << true;
         QTest::newRow("numbers of the shown loan") << LedgerChange::NumbersOfShownLoan << true;
-        QTest::newRow("loan added") << LedgerChange::Add << false;
-        QTest::newRow("loan inserted") << LedgerChange::Insert << false;
+        QTest::newRow("loan added") << LedgerChange::Add << true;
+        QTest::newRow("loan inserted") << LedgerChange::Insert << true;
+        QTest::newRow("inserts among writes") << LedgerChange::InsertsAmongWrites << true;
         QTest::newRow("loan deleted") << LedgerChange::Delete << false;
         QTest::newRow("batch write to all") << LedgerChange::WriteToAll << false;
         QTest::newRow("batch write where equal") << LedgerChange::WriteWhereEqual << false;
