@@ -1414,25 +1414,58 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                        targetLayout.columnList() + ") SELECT " + key + ", 0" + sourceColumns;
             };
             const QByteArray inOrder = " ORDER BY r." + table->layout.orderColumn();
+            // Copies in another order go through a table of the source row ids in that order,
+            // numbered from 1: each record is then copied once, straight into its place.
+            const auto makeOrderTable = [&] {
+                return exec(
+                    db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)", why);
+            };
+            const auto dropOrderTable = [&] { exec(db, "DROP TABLE IF EXISTS temp.copy_order"); };
+            const auto copyByOrderTable = [&] {
+                // The records are read out of order: a cache as large as the file (up to 256 MB)
+                // deciphers each page once instead of once for every record on it.
+                Statement cache;
+                const QByteArray usualCache =
+                    cache.prepare(db, "PRAGMA main.cache_size") &&
+                            sqlite3_step(cache.get()) == SQLITE_ROW
+                        ? QByteArray::number(sqlite3_column_int64(cache.get(), 0))
+                        : QByteArray("-2000");
+                cache.finalize();
+                const qint64 cacheKb =
+                    std::min<qint64>(QFileInfo(table->path).size() / 1024, 256 * 1024);
+                exec(db, "PRAGMA main.cache_size = -" + QByteArray::number(cacheKb));
+                const bool ok = exec(db,
+                                     insert("o.seq * " + QByteArray::number(kOrderGap)) +
+                                         " FROM temp.copy_order AS o CROSS JOIN main.tb_records "
+                                         "AS r ON r.rowid = o.src ORDER BY o.seq",
+                                     why);
+                exec(db, "PRAGMA main.cache_size = " + usualCache);
+                dropOrderTable();
+                return ok;
+            };
             if (filter) {
-                Statement rows;
-                // A sort numbers the rows afresh once they are in: the new row ids follow the
-                // order of insertion, and the negated source ids keep the keys unique till then.
+                // A sort orders the row ids alone, so that the engine sorts small rows rather
+                // than whole records.
                 const bool sorted = !filter->orderKey.isEmpty();
+                if (sorted && !makeOrderTable())
+                    return false;
+                Statement rows;
                 bool copiedRows = rows.prepare(
-                    db, insert(sorted ? QByteArray("-r.rowid") : table->copiedKey()) +
+                    db, (sorted ? QByteArray("INSERT INTO temp.copy_order (src) SELECT r.rowid")
+                                : insert(table->copiedKey())) +
                             " FROM main.tb_records AS r WHERE r.del = 0 AND " + filter->condition +
                             " ORDER BY " + filter->orderKey + "r." + table->layout.orderColumn());
                 for (int i = 0; copiedRows && i < filter->parameters.size(); ++i)
                     copiedRows = bindParameter(rows.get(), i + 1, filter->parameters.at(i));
                 copiedRows = copiedRows && rows.run();
                 rows.finalize();
-                if (copiedRows && sorted)
-                    copiedRows = exec(db, "UPDATE copy_target.tb_records SET ord = rowid * " +
-                                              QByteArray::number(kOrderGap));
-                if (!copiedRows)
+                if (!copiedRows) {
                     *why = lastMessage(db);
-                return copiedRows;
+                    if (sorted)
+                        dropOrderTable();
+                    return false;
+                }
+                return !sorted || copyByOrderTable();
             }
             // Every record in record order (a plain copy) needs no order table; a sort of the
             // whole table does.
@@ -1440,8 +1473,7 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                 std::is_sorted(positions.begin(), positions.end()))
                 return exec(db, insert(table->copiedKey()) + " FROM main.tb_records AS r" + inOrder,
                             why);
-            if (!exec(db, "CREATE TEMP TABLE copy_order (seq INTEGER PRIMARY KEY, src INTEGER)",
-                      why))
+            if (!makeOrderTable())
                 return false;
             Statement add;
             bool ok = add.prepare(db, "INSERT INTO temp.copy_order (src) VALUES (?1)");
@@ -1451,15 +1483,12 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                 ok = add.run();
             }
             add.finalize();
-            ok = ok && exec(db,
-                            insert("o.seq * " + QByteArray::number(kOrderGap)) +
-                                " FROM temp.copy_order AS o CROSS JOIN main.tb_records AS r "
-                                "ON r.rowid = o.src ORDER BY o.seq",
-                            why);
-            if (!ok && why->isEmpty())
+            if (!ok) {
                 *why = lastMessage(db);
-            exec(db, "DROP TABLE IF EXISTS temp.copy_order");
-            return ok;
+                dropOrderTable();
+                return false;
+            }
+            return copyByOrderTable();
         },
         &error);
     return copied || fail(error);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -200,6 +201,21 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
 }
 
 } // namespace
+
+QByteArray newFileKey(const QString& password, sqlite3* db)
+{
+    const char* name = sqlite3_db_filename(db, "main");
+    QFile file(QFile::decodeName(name ? name : ""));
+    QByteArray salt = file.open(QIODevice::ReadOnly) ? file.read(kSaltBytes) : QByteArray();
+    // A file without password begins with the engine's fixed header, which is no salt.
+    if (salt.size() != kSaltBytes || salt.startsWith("SQLite format 3")) {
+        quint32 words[kSaltBytes / sizeof(quint32)];
+        QRandomGenerator::system()->fillRange(words);
+        salt = QByteArray(reinterpret_cast<const char*>(words), kSaltBytes);
+    }
+    const QByteArray key = rawKey(password, salt);
+    return key.left(key.size() - 1) + salt.toHex() + "'";
+}
 
 sqlite3* openConnection(const QString& path, const QString& password, QString* error,
                         ImageAttach images)

@@ -51,6 +51,12 @@ enum class ImageAttach
     Allowed
 };
 
+// The key for a new file that db attaches and password is to open: the key password derives
+// with the salt of db's own file, given with that salt so that the new file takes it. Each
+// password and salt is derived once per run, so that neither attaching the new file nor opening
+// it later derives again. A db file without password gives a fresh random salt instead.
+QByteArray newFileKey(const QString& password, sqlite3* db);
+
 // Opens an existing table file, keyed with password when it is not empty, and checks that the
 // key fits and the file is whole enough to use. Returns null with a reason on failure. The
 // connection knows the SQL function contains_nocase(text, part): 1 when text holds part, letters

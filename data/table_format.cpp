@@ -322,7 +322,8 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
         return false;
     }
     bindText(attach.get(), 1, temporary);
-    bindText(attach.get(), 2, password);
+    const QByteArray key = password.isEmpty() ? QByteArray() : newFileKey(password, db);
+    sqlite3_bind_text(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     if (!attach.run()) {
         *error = QStringLiteral("无法创建数据表 %1：%2").arg(target, lastMessage(db));
         QFile::remove(temporary);

@@ -1,4 +1,5 @@
 #include "data/record_store.h"
+#include "data/sqlite_util.h"
 #include "platform/backup_cipher.h"
 #include "platform/clock.h"
 #include "tests/support/session_fixture.h"
@@ -14,6 +15,27 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPassword = QStringLiteral("7654321");
+
+// Whether the engine itself, deriving the key from the password and the file's salt, reads the
+// file: a copy keyed with a key derived beforehand must open anywhere the password does.
+bool opensWithPassphrase(const QString& path, const QString& password)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr) == SQLITE_OK;
+    const QByteArray key = password.toUtf8();
+    ok =
+        ok && sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM tb_records", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+QByteArray saltOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(16) : QByteArray();
+}
 
 QVector<FieldDef> sampleFields()
 {
@@ -567,6 +589,18 @@ private slots:
                            [](const RecordStore& s) { return s.text(1) != QStringLiteral("甲"); }));
         QVERIFY(store.open(path(QStringLiteral("byname.qmv")), QStringLiteral("n"), kPassword));
         QCOMPARE(names(store), QStringLiteral("丁,甲,戊,乙").split(QLatin1Char(',')));
+        // A keyed copy takes its source's salt, so its key needs no second derivation; a copy of
+        // a table without password gets a salt of its own, not the engine's plain header.
+        QCOMPARE(saltOf(path(QStringLiteral("byname.qmv"))),
+                 saltOf(path(QStringLiteral("src.qmv"))));
+        QVERIFY(opensWithPassphrase(path(QStringLiteral("byname.qmv")), kPassword));
+        QVERIFY(!opensWithPassphrase(path(QStringLiteral("byname.qmv")), QStringLiteral("1")));
+        QVERIFY(store.setCurrent(QStringLiteral("copy")));
+        QVERIFY(store.copyRecords(path(QStringLiteral("keyedcopy.qmv")), {}, {}, kPassword));
+        const QByteArray salt = saltOf(path(QStringLiteral("keyedcopy.qmv")));
+        QVERIFY(!salt.startsWith("SQLite format 3"));
+        QVERIFY(salt != saltOf(path(QStringLiteral("src.qmv"))));
+        QVERIFY(opensWithPassphrase(path(QStringLiteral("keyedcopy.qmv")), kPassword));
         QVERIFY(store.open(path(QStringLiteral("bykey.qmv")), QStringLiteral("k"), kPassword));
         QCOMPARE(names(store), QStringLiteral("丁,戊,乙").split(QLatin1Char(',')));
 
