@@ -6,10 +6,10 @@
 // - BM_Posting: the posting alone.
 // - BM_PostingAndRefresh: the posting followed by the data side of the main window's refresh:
 //   refreshLedger() (FormMode reset, ledger current, caption read) and the work of
-//   MainWindow::fillLookupsAndShow() apart from its widgets (lookup entries, village list, village
-//   tree, current-loan display with its interest owed). The benchmarks run under a
-//   QCoreApplication, where no widget can be made, so the widgets' own model resets are not
-//   included; bench_display measures the same data step on its own.
+//   MainWindow::fillLookupsAndShow() apart from its widgets (the kept lookup entries and village
+//   tree brought up to date, the village list, the current-loan display with its interest owed).
+//   The benchmarks run under a QCoreApplication, where no widget can be made, so the widgets' own
+//   changes are not included; bench_display measures the whole refresh on a window.
 
 #include "app/current_loan.h"
 #include "app/lookup_entries.h"
@@ -66,17 +66,19 @@ void BM_PostingAndRefresh(benchmark::State& state)
         return;
     Session& session = *portfolio->session;
     const QString villageFile = session.dataDir().path(filenames::Villages);
+    // The window read every entry when it was shown.
+    LookupCache lookups;
+    lookups.refresh(session.store(), readVillages(villageFile));
     for (auto _ : state) {
         if (!postOnce(*portfolio) || !refreshLedger(session)) {
             state.SkipWithError("posting or refresh failed");
             return;
         }
-        const LookupEntries entries = readLookupEntries(session.store());
-        const QStringList names = readVillages(villageFile);
-        const QVector<VillageNode> tree = buildVillageTree(entries, entries.addresses, names);
+        const LookupCache::Changes changes =
+            lookups.refresh(session.store(), readVillages(villageFile));
         session.store().goTo(session.currentRecord);
         const LoanDisplay display = currentLoanDisplay(session);
-        benchmark::DoNotOptimize(tree.size() + display.name.size());
+        benchmark::DoNotOptimize(changes.entries.size() + display.name.size());
         state.PauseTiming();
         portfolio->prompts.clearShown();
         session.FormMode = 88;
