@@ -94,19 +94,21 @@ void ReminderCollector::add(int record, const QVariantList& values)
     const QString name = values.at(Name).toString();
     if (name.isEmpty())
         return;
+    // Most loans remind of nothing: a settled loan without a follow-up date reached is passed
+    // over before its other values are converted, and a line is made only for a loan listed.
     const double balance = values.at(Balance).toDouble();
-    const QDateTime due = values.at(Due).toDateTime();
-    const QDateTime extension = values.at(Extension).toDateTime();
-    const QDateTime granted = values.at(Granted).toDateTime();
     const QDateTime reminder = values.at(Reminder).toDateTime();
-    const Line loan{{}, record, name, intText(values.at(Account).toLongLong()), {}, balance};
+    const bool outstanding = greaterThan(balance, 0.0);
+    if (!outstanding && (isNoDate(reminder) || reminder.date() > m_today))
+        return;
     auto list = [&](QVector<Line>& lines, const QDate& date, const QString& note = {}) {
-        lines.append(loan);
-        lines.last().date = date;
-        lines.last().dateNote = note;
+        lines.append({date, record, name, intText(values.at(Account).toLongLong()), note, balance});
     };
 
-    if (greaterThan(balance, 0.0)) {
+    if (outstanding) {
+        const QDateTime due = values.at(Due).toDateTime();
+        const QDateTime extension = values.at(Extension).toDateTime();
+        const QDateTime granted = values.at(Granted).toDateTime();
         const QDateTime effective = effectiveDueDate(due, extension);
         if (!isNoDate(effective) && std::abs(m_today.daysTo(effective.date())) <= m_windows.dueDays)
             list(m_due, effective.date(), effective == due ? QString() : QStringLiteral("(展期)"));
