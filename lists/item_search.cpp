@@ -79,9 +79,11 @@ Condition matchOf(const RecordStore& source, const Row& row, const QString& type
         return [field, amount = textToNumber(typed)](const RecordStore& s) {
             return nearlyEqual(s.number(field), amount);
         };
+    // Dates compare by calendar day: a posting stores the limitation date with the time of day
+    // it was made.
     case Match::SameDay:
-        return [field, day = textToDate(typed)](const RecordStore& s) {
-            return nearlyZero(daysBetween(s.dateTime(field), day));
+        return [field, day = textToDate(typed).date()](const RecordStore& s) {
+            return s.dateTime(field).date() == day;
         };
     case Match::Account:
         return [field, typed](const RecordStore& s) {
@@ -92,9 +94,9 @@ Condition matchOf(const RecordStore& source, const Row& row, const QString& type
     case Match::Guarantee: {
         const int method = fieldOf(source, QStringLiteral("式"));
         const int balance = fieldOf(source, QStringLiteral("金"));
-        return [field, method, balance, day = textToDate(typed)](const RecordStore& s) {
-            return !greaterThan(daysBetween(s.dateTime(field), day), 0.0) &&
-                   !s.text(method).contains(kCreditLoan) && !nearlyZero(s.number(balance));
+        return [field, method, balance, day = textToDate(typed).date()](const RecordStore& s) {
+            return s.dateTime(field).date() <= day && !s.text(method).contains(kCreditLoan) &&
+                   !nearlyZero(s.number(balance));
         };
     }
     }

@@ -47,7 +47,8 @@ enum class Outcome
 // Runs the search. Each used item is a condition; as each running condition replaces the list
 // table, the last used item in the order of ItemSearch decides the list, so only that one is
 // copied. Texts are compared ignoring case; typed dates are read by textToDate, typed amounts
-// by textToNumber. Records without a name (the ledger's header record) are never listed.
+// by textToNumber. Dates compare by calendar day, whatever time of day is stored with them.
+// Records without a name (the ledger's header record) are never listed.
 //
 // The guarantee search (over the ledger only) lists the loans with a balance (金 not 0) whose
 // method does not contain "信用" and whose 保 lies on or before the typed date; a loan without a

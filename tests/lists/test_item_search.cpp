@@ -18,7 +18,10 @@ namespace {
 // Loans that each condition must tell apart: names with 张 and a company in capitals, accounts
 // with 1230 at the start, inside and transposed, amounts 50000 and 50000.5, guaranteed loans
 // with and without a guarantee date, a 信用 loan, a settled loan and one whose guarantee still
-// runs, and a nameless record that matches the amount but is no loan.
+// runs, and a nameless record that matches the amount but is no loan. The due and limitation
+// dates cross (老张 falls due on the day 张三's limitation ends), and 张三's limitation carries
+// the time of day of the posting that set it; address, purpose, class, industry, kind and
+// foreclosed assets each pick out their own loans.
 struct SearchLedger : EmptyLedger
 {
     SearchLedger()
@@ -27,39 +30,59 @@ struct SearchLedger : EmptyLedger
                  {ledger::址, QStringLiteral("东村")},
                  {ledger::金, 50000.0},
                  {ledger::借, naiveTime(2008, 8, 8)},
+                 {ledger::到, naiveTime(2010, 8, 8)},
+                 {ledger::时, naiveTime(2012, 8, 8, 14, 30)},
                  {ledger::科, qint64(5512300001)},
+                 {ledger::类, QStringLiteral("正常")},
                  {ledger::旧类, QStringLiteral("逾期")},
                  {ledger::式, QStringLiteral("担保")},
                  {ledger::保, naiveTime(2011, 6, 30)},
                  {ledger::管, QStringLiteral("王五")},
+                 {ledger::用途, QStringLiteral("养殖")},
+                 {ledger::行, QStringLiteral("农业")},
                  {ledger::性, QStringLiteral("个体")},
+                 {ledger::产, QStringLiteral("房屋")},
                  {ledger::备2, QStringLiteral("退休教师")}});
         addLoan({{ledger::名, QStringLiteral("老张")},
+                 {ledger::址, QStringLiteral("西村")},
                  {ledger::金, 50000.5},
                  {ledger::借, naiveTime(2008, 8, 9)},
+                 {ledger::到, naiveTime(2012, 8, 8, 9)},
+                 {ledger::时, naiveTime(2014, 8, 8)},
                  {ledger::科, qint64(1203000002)},
+                 {ledger::类, QStringLiteral("次级")},
                  {ledger::旧类, QStringLiteral("正常")},
                  {ledger::式, QStringLiteral("信用")},
                  {ledger::管, QStringLiteral("李六")},
+                 {ledger::用途, QStringLiteral("种植")},
+                 {ledger::种, QStringLiteral("短期")},
                  {ledger::性, QStringLiteral("集体")}});
         addLoan({{ledger::名, QStringLiteral("ABC公司")},
+                 {ledger::址, QStringLiteral("东村口")},
                  {ledger::金, 8000.0},
                  {ledger::借, naiveTime(2008, 8, 8)},
+                 {ledger::到, naiveTime(2010, 8, 8)},
+                 {ledger::时, naiveTime(2012, 8, 8)},
                  {ledger::科, qint64(1230000003)},
+                 {ledger::类, QStringLiteral("可疑")},
                  {ledger::旧类, QStringLiteral("逾期")},
                  {ledger::式, QStringLiteral("抵押")},
                  {ledger::管, QStringLiteral("王五")},
+                 {ledger::种, QStringLiteral("短期")},
                  {ledger::性, QStringLiteral("集体")}});
         addLoan({{ledger::名, QStringLiteral("李四")},
                  {ledger::金, 0.0},
                  {ledger::科, qint64(9000000004)},
                  {ledger::式, QStringLiteral("保证")},
                  {ledger::保, naiveTime(2010, 1, 1)},
+                 {ledger::行, QStringLiteral("农业")},
                  {ledger::备2, QStringLiteral("已退休")}});
         addLoan({{ledger::名, QStringLiteral("王二")},
                  {ledger::金, 1000.0},
                  {ledger::式, QStringLiteral("担保")},
-                 {ledger::保, naiveTime(2013, 1, 1)}});
+                 {ledger::保, naiveTime(2013, 1, 1)},
+                 {ledger::用途, QStringLiteral("养殖场")},
+                 {ledger::产, QStringLiteral("房屋一间")}});
         addLoan({{ledger::金, 50000.0}, {ledger::式, QStringLiteral("担保")}});
     }
 
@@ -128,8 +151,27 @@ void TestItemSearch::eachItemFindsItsLoans_data()
          {QStringLiteral("张三")});
     both("loan date same day", with(&ItemSearch::loanDate, QStringLiteral("20080808")),
          {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    // A limitation date moved by a posting carries its time of day and is still that day.
+    both("limitation same day", with(&ItemSearch::limitationDate, QStringLiteral("20120808")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("due date same day", with(&ItemSearch::dueDate, QStringLiteral("2010年8月8日")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("due date with a time of day", with(&ItemSearch::dueDate, QStringLiteral("2012-8-8")),
+         {QStringLiteral("老张")});
+    both("address contains", with(&ItemSearch::address, QStringLiteral("东村")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("purpose contains", with(&ItemSearch::purpose, QStringLiteral("养殖")),
+         {QStringLiteral("张三"), QStringLiteral("王二")});
+    both("five-level class exactly", with(&ItemSearch::fiveClass, QStringLiteral("次级")),
+         {QStringLiteral("老张")});
     both("four-level class exactly", with(&ItemSearch::fourClass, QStringLiteral("逾期")),
          {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("industry contains", with(&ItemSearch::industry, QStringLiteral("农")),
+         {QStringLiteral("张三"), QStringLiteral("李四")});
+    both("kind contains", with(&ItemSearch::kind, QStringLiteral("短期")),
+         {QStringLiteral("老张"), QStringLiteral("ABC公司")});
+    both("foreclosed assets contain", with(&ItemSearch::assets, QStringLiteral("房屋")),
+         {QStringLiteral("张三"), QStringLiteral("王二")});
     both("nature contains the item", with(&ItemSearch::nature, QStringLiteral("集体")),
          {QStringLiteral("老张"), QStringLiteral("ABC公司")});
     both("method contains", with(&ItemSearch::method, QStringLiteral("担")),
