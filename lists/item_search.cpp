@@ -166,15 +166,10 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
     }
     if (!search.remarks.isEmpty()) {
         session.RemarksColumn = true;
-        session.ExtensionColumn = false;
         session.ListMode = 0;
     }
-    if (!search.guaranteeDate.isEmpty()) {
+    if (!search.guaranteeDate.isEmpty())
         session.ListMode = kGuaranteeListMode;
-        // Column 21 holds guarantee dates: a flag left by an earlier extension list would
-        // caption it as extension dates.
-        session.ExtensionColumn = false;
-    }
 
     RecordStore& store = session.store();
     bool ok = true;

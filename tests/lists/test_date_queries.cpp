@@ -122,8 +122,11 @@ void TestDateQueries::listsAddColumn21ByCode()
                {ledger::备, QStringLiteral("2012年3月5日还本10元")}});
     f.addLoan({{ledger::名, QStringLiteral("乙")}, {ledger::借, naiveTime(2011, 3, 5)}});
     f.session.ListMode = code;
+    // Left by an earlier extension list: column 21 holds no extension dates now.
+    f.session.ExtensionColumn = true;
     QVERIFY(datequeries::fill(f.session, 2012, 3));
     QCOMPARE(f.session.ListMode, code);
+    QVERIFY(!f.session.ExtensionColumn);
     QCOMPARE(f.store.current(), ledger::kAlias);
     const ListedTable table = f.listed();
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("甲")});

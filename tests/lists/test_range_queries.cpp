@@ -132,6 +132,12 @@ void TestRangeQueries::dueDateRangeByExtensionOutsideResults()
     const ListedTable table = f.listed();
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("展期户")});
     QCOMPARE(table.fieldNames.last(), QStringLiteral("展期"));
+
+    // A later list shows no extension dates, and its column 21 must not be captioned so.
+    f.session.RangeMode = 1799;
+    QVERIFY(rangequeries::fill(f.session,
+                               {QStringLiteral("20120301"), QStringLiteral("20120331"), {}, {}}));
+    QVERIFY(!f.session.ExtensionColumn);
 }
 
 void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
