@@ -5,6 +5,7 @@
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "lists/list_table.h"
+#include "lists/query_source.h"
 
 #include <QFile>
 #include <array>
@@ -13,7 +14,6 @@ namespace itemsearch {
 
 namespace {
 
-const QString kSearchAlias = QStringLiteral("lsk");
 const QString kCreditLoan = QStringLiteral("信用");
 
 enum class Match
@@ -112,19 +112,6 @@ Condition withName(const RecordStore& source, Condition match)
     };
 }
 
-bool makeSourceCurrent(Session& session)
-{
-    if (!session.InResultsSearch)
-        return listtable::makeLedgerCurrent(session);
-    RecordStore& store = session.store();
-    if (store.current() == kSearchAlias)
-        return true;
-    // A search within results that listed closed the scratch table; a later try goes back to it.
-    store.closeAll();
-    return store.open(session.dataDir().path(filenames::SearchTable), kSearchAlias,
-                      tablekeys::ledgerPassword());
-}
-
 bool copyAndPrepare(Session& session, const Condition& condition, const QString& extraField,
                     QString* error)
 {
@@ -136,6 +123,9 @@ bool copyAndPrepare(Session& session, const Condition& condition, const QString&
         return listtable::fail(session, error, QStringLiteral("无法复制查找结果"));
     if (!listtable::prepareListTable(session))
         return listtable::fail(session, error, QStringLiteral("无法整理清单表"));
+    // The list the officer will see is the one a further search within results goes through.
+    if (session.InResultsSearch && !querysource::copyListToResultCopy(session))
+        return listtable::fail(session, error, QStringLiteral("无法复制清单表"));
     return true;
 }
 
@@ -154,7 +144,7 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
     if (session.InResultsSearch && !search.guaranteeDate.isEmpty())
         return Outcome::EmptyGuarantee;
 
-    if (!makeSourceCurrent(session)) {
+    if (!querysource::makeCurrent(session)) {
         listtable::fail(session, error, QStringLiteral("无法打开要查找的数据表"));
         return failed(session);
     }
@@ -193,12 +183,10 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
 
 bool startWithinResults(Session& session, QString* error)
 {
-    RecordStore& store = session.store();
-    const QString password = tablekeys::ledgerPassword();
-    const QString copy = session.dataDir().path(filenames::SearchTable);
-    store.close(kSearchAlias);
-    if (!store.copyTable(listtable::path(session), password, copy) ||
-        !store.openReplacingCurrent(copy, kSearchAlias, password))
+    if (!querysource::copyListToResultCopy(session) ||
+        !session.store().openReplacingCurrent(session.dataDir().path(filenames::SearchTable),
+                                              querysource::kResultCopyAlias,
+                                              tablekeys::ledgerPassword()))
         return listtable::fail(session, error, QStringLiteral("无法复制清单表"));
     session.InResultsSearch = true;
     session.ListMode = 2;

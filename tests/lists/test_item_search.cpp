@@ -3,6 +3,7 @@
 #include "data/session.h"
 #include "lists/item_search.h"
 #include "lists/list_table.h"
+#include "lists/range_queries.h"
 #include "lists/standard_lists.h"
 #include "tests/lists/listed_table.h"
 #include "tests/support/empty_ledger.h"
@@ -129,6 +130,7 @@ private slots:
     void withinResultsRemarksAndGuaranteeEmptyTheirBox();
     void nothingAskedListsNothing();
     void aSecondSearchWithinResultsNarrowsTheFirst();
+    void aQueryAfterASearchWithinResultsSearchesItsList();
 };
 
 void TestItemSearch::eachItemFindsItsLoans_data()
@@ -313,6 +315,35 @@ void TestItemSearch::aSecondSearchWithinResultsNarrowsTheFirst()
              itemsearch::Outcome::Listed);
     QCOMPARE(f.listed().column(QStringLiteral("客户名称")), QStringList{QStringLiteral("张三")});
     QCOMPARE(f.listed().fieldNames, kStandardDisplayNames);
+}
+
+void TestItemSearch::aQueryAfterASearchWithinResultsSearchesItsList()
+{
+    SearchLedger f;
+    f.searchWithinAllLoans();
+    QCOMPARE(itemsearch::run(f.session, with(&ItemSearch::manager, QStringLiteral("王五"))),
+             itemsearch::Outcome::Listed);
+    QFile::remove(listtable::path(f.session)); // the officer has seen the list and closed it
+
+    // "&4.到期日期" within results goes through what was shown, not the list before it: 老张
+    // falls due within the range but was not shown.
+    f.session.RangeMode = 199;
+    QVERIFY(rangequeries::fill(f.session,
+                               {QStringLiteral("20100101"), QStringLiteral("20121231"), {}, {}}));
+    QCOMPARE(f.listed().column(QStringLiteral("客户名称")),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("ABC公司")}));
+
+    // Each further query goes through the list the one before it showed: ABC公司 was made on
+    // 8 August 2008 too, but the balance range left it out.
+    const auto range = [&f](int code, const QString& from, const QString& to) {
+        QFile::remove(listtable::path(f.session));
+        f.session.RangeMode = code;
+        QVERIFY(rangequeries::fill(f.session, {from, to, {}, {}}));
+    };
+    range(88, QStringLiteral("10000"), QStringLiteral("60000"));
+    range(99, QStringLiteral("20080807"), QStringLiteral("20080808"));
+    QCOMPARE(f.listed().column(QStringLiteral("客户名称")), QStringList{QStringLiteral("张三")});
+    QCOMPARE(f.store.current(), ledger::kAlias);
 }
 
 QTEST_GUILESS_MAIN(TestItemSearch)

@@ -145,7 +145,8 @@ void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
     QueryFixture f;
     f.addLoan({{ledger::名, QStringLiteral("展期户")},
                {ledger::到, naiveTime(2011, 3, 10)},
-               {ledger::展期, naiveTime(2012, 3, 10)}});
+               {ledger::展期, naiveTime(2012, 3, 10)},
+               {ledger::金, 300.0}});
     f.addLoan({{ledger::名, QStringLiteral("到期户")},
                {ledger::到, naiveTime(2012, 3, 10)},
                {ledger::金, 500.0}});
@@ -160,7 +161,8 @@ void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
     QCOMPARE(table.fieldNames.size(), 20);
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("到期户")});
 
-    // A second range within the same results reads the balance under its list name.
+    // A second range goes through the list the first one showed, reading the balance under its
+    // list name: 展期户's balance lies in the range, but the due-date range left it out.
     f.session.RangeMode = 88;
     QVERIFY(rangequeries::fill(f.session, {QStringLiteral("100"), QStringLiteral("500"), {}, {}}));
     QCOMPARE(f.listed().column(QStringLiteral("借款金额")), QStringList{QStringLiteral("500")});
