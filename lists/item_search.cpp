@@ -5,6 +5,7 @@
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "lists/list_table.h"
+#include "lists/query_source.h"
 
 #include <QFile>
 #include <array>
@@ -13,7 +14,6 @@ namespace itemsearch {
 
 namespace {
 
-const QString kSearchAlias = QStringLiteral("lsk");
 const QString kCreditLoan = QStringLiteral("信用");
 
 enum class Match
@@ -79,9 +79,11 @@ Condition matchOf(const RecordStore& source, const Row& row, const QString& type
         return [field, amount = textToNumber(typed)](const RecordStore& s) {
             return nearlyEqual(s.number(field), amount);
         };
+    // Dates compare by calendar day: a posting stores the limitation date with the time of day
+    // it was made.
     case Match::SameDay:
-        return [field, day = textToDate(typed)](const RecordStore& s) {
-            return nearlyZero(daysBetween(s.dateTime(field), day));
+        return [field, day = textToDate(typed).date()](const RecordStore& s) {
+            return s.dateTime(field).date() == day;
         };
     case Match::Account:
         return [field, typed](const RecordStore& s) {
@@ -92,9 +94,9 @@ Condition matchOf(const RecordStore& source, const Row& row, const QString& type
     case Match::Guarantee: {
         const int method = fieldOf(source, QStringLiteral("式"));
         const int balance = fieldOf(source, QStringLiteral("金"));
-        return [field, method, balance, day = textToDate(typed)](const RecordStore& s) {
-            return !greaterThan(daysBetween(s.dateTime(field), day), 0.0) &&
-                   !s.text(method).contains(kCreditLoan) && !nearlyZero(s.number(balance));
+        return [field, method, balance, day = textToDate(typed).date()](const RecordStore& s) {
+            return s.dateTime(field).date() <= day && !s.text(method).contains(kCreditLoan) &&
+                   !nearlyZero(s.number(balance));
         };
     }
     }
@@ -110,19 +112,6 @@ Condition withName(const RecordStore& source, Condition match)
     };
 }
 
-bool makeSourceCurrent(Session& session)
-{
-    if (!session.InResultsSearch)
-        return listtable::makeLedgerCurrent(session);
-    RecordStore& store = session.store();
-    if (store.current() == kSearchAlias)
-        return true;
-    // A search within results that listed closed the scratch table; a later try goes back to it.
-    store.closeAll();
-    return store.open(session.dataDir().path(filenames::SearchTable), kSearchAlias,
-                      tablekeys::ledgerPassword());
-}
-
 bool copyAndPrepare(Session& session, const Condition& condition, const QString& extraField,
                     QString* error)
 {
@@ -134,6 +123,9 @@ bool copyAndPrepare(Session& session, const Condition& condition, const QString&
         return listtable::fail(session, error, QStringLiteral("无法复制查找结果"));
     if (!listtable::prepareListTable(session))
         return listtable::fail(session, error, QStringLiteral("无法整理清单表"));
+    // The list the officer will see is the one a further search within results goes through.
+    if (session.InResultsSearch && !querysource::copyListToResultCopy(session))
+        return listtable::fail(session, error, QStringLiteral("无法复制清单表"));
     return true;
 }
 
@@ -152,7 +144,7 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
     if (session.InResultsSearch && !search.guaranteeDate.isEmpty())
         return Outcome::EmptyGuarantee;
 
-    if (!makeSourceCurrent(session)) {
+    if (!querysource::makeCurrent(session)) {
         listtable::fail(session, error, QStringLiteral("无法打开要查找的数据表"));
         return failed(session);
     }
@@ -164,15 +156,10 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
     }
     if (!search.remarks.isEmpty()) {
         session.RemarksColumn = true;
-        session.ExtensionColumn = false;
         session.ListMode = 0;
     }
-    if (!search.guaranteeDate.isEmpty()) {
+    if (!search.guaranteeDate.isEmpty())
         session.ListMode = kGuaranteeListMode;
-        // Column 21 holds guarantee dates: a flag left by an earlier extension list would
-        // caption it as extension dates.
-        session.ExtensionColumn = false;
-    }
 
     RecordStore& store = session.store();
     bool ok = true;
@@ -196,12 +183,10 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
 
 bool startWithinResults(Session& session, QString* error)
 {
-    RecordStore& store = session.store();
-    const QString password = tablekeys::ledgerPassword();
-    const QString copy = session.dataDir().path(filenames::SearchTable);
-    store.close(kSearchAlias);
-    if (!store.copyTable(listtable::path(session), password, copy) ||
-        !store.openReplacingCurrent(copy, kSearchAlias, password))
+    if (!querysource::copyListToResultCopy(session) ||
+        !session.store().openReplacingCurrent(session.dataDir().path(filenames::SearchTable),
+                                              querysource::kResultCopyAlias,
+                                              tablekeys::ledgerPassword()))
         return listtable::fail(session, error, QStringLiteral("无法复制清单表"));
     session.InResultsSearch = true;
     session.ListMode = 2;

@@ -47,18 +47,19 @@ enum class Outcome
 // Runs the search. Each used item is a condition; as each running condition replaces the list
 // table, the last used item in the order of ItemSearch decides the list, so only that one is
 // copied. Texts are compared ignoring case; typed dates are read by textToDate, typed amounts
-// by textToNumber. Records without a name (the ledger's header record) are never listed.
+// by textToNumber. Dates compare by calendar day, whatever time of day is stored with them.
+// Records without a name (the ledger's header record) are never listed.
 //
 // The guarantee search (over the ledger only) lists the loans with a balance (金 not 0) whose
 // method does not contain "信用" and whose 保 lies on or before the typed date; a loan without a
 // guarantee date counts as run out.
 //
 // The list table gets the standard 20 columns under their list names, with 备2 (remarks) or 保
-// (guarantee) as column 21. A used 其他备注 sets RemarksColumn, clears ExtensionColumn and sets
-// ListMode to 0; a used 担保时效 sets ListMode to 1178 and clears ExtensionColumn. With no item
-// used nothing is copied: the list table keeps what it holds, or becomes an empty list when
-// there is none. The ledger is current again afterwards, except when the search stopped within
-// results (the scratch table stays current for the next try).
+// (guarantee) as column 21. A used 其他备注 sets RemarksColumn and sets ListMode to 0; a used
+// 担保时效 sets ListMode to 1178; a list made clears ExtensionColumn. With no item used nothing
+// is copied: the list table keeps what it holds, or becomes an empty list when there is none. The
+// ledger is current again afterwards, except when the search stopped within results (the scratch
+// table stays current for the next try).
 Outcome run(Session& session, const ItemSearch& search, QString* error = nullptr);
 
 // "在结果中查": copies the list table into the scratch table "lsk.qmv" (keyed with the ledger

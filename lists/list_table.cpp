@@ -113,12 +113,14 @@ bool makeLedgerCurrent(Session& session)
 
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields)
 {
+    session.ExtensionColumn = false;
     return session.store().copyRecords(path(session), condition, fields,
                                        tablekeys::ledgerPassword());
 }
 
 bool copyToListTable(Session& session, const SqlCondition& condition, const QStringList& fields)
 {
+    session.ExtensionColumn = false;
     return session.store().copyRecordsWhere(path(session), condition, fields,
                                             tablekeys::ledgerPassword());
 }

@@ -57,6 +57,8 @@ bool makeLedgerCurrent(Session& session);
 // a search within results) that satisfy condition into the list table, with the given fields in
 // that order (ledger names). The copy is keyed with the ledger password, whatever the source's.
 // The current table and its position are unchanged. False with store.lastError() when it failed.
+// A new list shows no extension dates until its filler says so: ExtensionColumn is cleared, and
+// the two lists that show them (the extension sort, the due-date range) set it after the copy.
 bool copyToListTable(Session& session, const Condition& condition, const QStringList& fields);
 // The same with a condition the engine evaluates: no record is read through the store.
 bool copyToListTable(Session& session, const SqlCondition& condition, const QStringList& fields);

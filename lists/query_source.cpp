@@ -20,6 +20,14 @@ bool makeCurrent(Session& session)
                       tablekeys::ledgerPassword());
 }
 
+bool copyListToResultCopy(Session& session)
+{
+    RecordStore& store = session.store();
+    store.close(kResultCopyAlias);
+    return store.copyTable(listtable::path(session), tablekeys::ledgerPassword(),
+                           session.dataDir().path(filenames::SearchTable));
+}
+
 Field::Field(const RecordStore& source, const QString& ledgerField)
     : m_number(source.fieldNumber(listtable::sourceFieldName(source, ledgerField)))
 {
@@ -51,6 +59,8 @@ bool listWhere(Session& session, const Wanted& condition, const QString& extraFi
         return listtable::fail(session, error, QStringLiteral("无法复制清单记录"));
     if (!listtable::prepareListTable(session))
         return listtable::fail(session, error, QStringLiteral("无法整理清单表"));
+    if (session.InResultsSearch && !copyListToResultCopy(session))
+        return listtable::fail(session, error, QStringLiteral("无法复制清单表"));
     return true;
 }
 

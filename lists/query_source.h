@@ -23,6 +23,10 @@ inline const QString kResultCopyAlias = QStringLiteral("lsk");
 // opened.
 bool makeCurrent(Session& session);
 
+// Makes the result copy a copy of the list table, closing it first when it is open; both are
+// keyed with the ledger password. False when the copy failed.
+bool copyListToResultCopy(Session& session);
+
 // A ledger field as the current table holds it: its number there, 0 when the table lacks it.
 class Field
 {
@@ -44,7 +48,9 @@ SqlCondition named(const RecordStore& source);
 // Copies the records of the current table that meet condition into the list table with the
 // standard fields plus extraField (when given and the source holds it) as column 21, in list
 // column order, then gives the fields their display names and makes the ledger current again.
-// False with the reason in error.
+// Within results the list made is the one the officer will see, so the result copy becomes a
+// copy of it: the next query within results searches what is on screen. False with the reason
+// in error.
 bool list(Session& session, const Condition& condition, const QString& extraField, QString* error);
 bool list(Session& session, const SqlCondition& condition, const QString& extraField,
           QString* error);

@@ -38,14 +38,21 @@ NumberRange numbers(const QString& from, const QString& to)
     return {textToNumber(from), textToNumber(to)};
 }
 
-// A date after from and on or before to, each by more than the tolerance, that is a date. Typed
-// dates and stored ones are whole seconds, so that is from < date ≤ to to the second.
+// The start of the day after value's.
+QDateTime nextDay(const QDateTime& value)
+{
+    return QDateTime(value.date().addDays(1), QTime(0, 0), Qt::UTC);
+}
+
+// A date on a day after from's and on or before to's, that is a date. Dates compare by calendar
+// day: a posting stores the limitation date with the time of day it was made, which must neither
+// carry a loan out of the range's last day nor into its first.
 SqlCondition dateRange(const RecordStore& source, const QString& ledgerField, const QString& from,
                        const QString& to)
 {
     const QString field = listtable::sourceFieldName(source, ledgerField);
     return SqlCondition::hasDate(field) &&
-           SqlCondition::dateIn(field, textToDate(from).addSecs(1), textToDate(to).addSecs(1));
+           SqlCondition::dateIn(field, nextDay(textToDate(from)), nextDay(textToDate(to)));
 }
 
 SqlCondition numberRange(const RecordStore& source, const QString& ledgerField, const QString& from,
@@ -140,7 +147,8 @@ Condition condition(const RecordStore& source, int code, const Boxes& boxes, boo
     const querysource::Field dueDate(source, QStringLiteral("到"));
     const NumberRange range = numbers(boxes.from, boxes.to);
     return querysource::withName(source, [loanDate, dueDate, range](const RecordStore& store) {
-        return range.contains(daysBetween(dueDate.date(store), loanDate.date(store)));
+        return range.contains(
+            double(loanDate.date(store).date().daysTo(dueDate.date(store).date())));
     });
 }
 

@@ -17,9 +17,9 @@ class Session;
 //   66    loan date 借 and balance 金     (dates, then amounts in a second pair of boxes)
 //   1799  limitation date 时              (dates)
 // Every range excludes its lower bound and includes its upper one: a value is in it when it lies
-// above the first box by more than 1e-7 and not above the second by more (dates by their
-// difference in days). Since 借 and 展期 carry no time of day, a range of dates excludes its
-// first day and includes its last.
+// above the first box by more than 1e-7 and not above the second by more. Dates and terms count
+// calendar days, whatever time of day is stored: a range of dates excludes its first day and
+// includes its last.
 namespace rangequeries {
 
 // The codes in menu order ("&1.借款余额" … "&6.诉讼时效").

@@ -134,9 +134,6 @@ bool fillSortedList(Session& session, SortItem item, QString* error)
     case Listing::Guarantee:
         session.FormMode = 0;
         session.ListMode = kGuaranteeListMode;
-        // Column 21 holds guarantee dates: a flag left by an earlier extension list or due-date
-        // query would caption it as extension dates.
-        session.ExtensionColumn = false;
         // The list keeps the ledger's field names and password; the result list window copes.
         if (!listtable::copyToListTable(session, listtable::named(),
                                         listtable::standardFieldsWith(QStringLiteral("保"))))
@@ -144,9 +141,10 @@ bool fillSortedList(Session& session, SortItem item, QString* error)
         return true;
     case Listing::Extension:
         session.FormMode = 0;
+        if (!copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("展期")), error))
+            return false;
         session.ExtensionColumn = true;
-        return copyAndPrepare(session, listtable::standardFieldsWith(QStringLiteral("展期")),
-                              error);
+        return true;
     case Listing::Reminder:
         session.FormMode = kCustomColumnsFormMode;
         return copyAndPrepare(session,

@@ -484,8 +484,7 @@ void MainWindow::openSearchForm()
     };
     LoanForm form(m_session, hooks, this);
     form.exec();
-    if (outcome)
-        showItemSearchResult(m_session, m_listHost, *outcome, error);
+    showItemSearchResult(m_session, m_listHost, outcome, error);
 }
 
 void MainWindow::openLoanForm(int mode)

@@ -11,8 +11,6 @@ void runYearMonthQuery(Session& session, ListHost& host, int code)
 {
     if (datequeries::refreshesFirst(code, session.ListMode, session.InResultsSearch))
         host.refreshDisplay();
-    if (code == 1178 || code == 1278)
-        session.ExtensionColumn = false;
     session.ListMode = code;
     YearMonthDialog dialog(session, host.owner);
     if (dialog.exec() != QDialog::Accepted) {

@@ -9,8 +9,8 @@ struct ListHost;
 // list window over the main window, searching the ledger or, within results, the listed loans.
 
 // A year-month item by its code (datequeries::kCodes): refreshes a displaced ledger unless it
-// searches within results (the guarantee items refresh whenever it is displaced and clear
-// ExtensionColumn), puts the code in ListMode and asks for the year and month.
+// searches within results (the guarantee items refresh whenever it is displaced), puts the code
+// in ListMode and asks for the year and month.
 void runYearMonthQuery(Session& session, ListHost& host, int code);
 
 // A range item by its code (rangequeries::kCodes): refreshes a displaced ledger unless it

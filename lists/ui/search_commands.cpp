@@ -14,16 +14,16 @@ void startItemSearch(Session& session, ListHost& host)
     host.textBox->clear();
 }
 
-void showItemSearchResult(Session& session, ListHost& host, itemsearch::Outcome outcome,
-                          const QString& error)
+void showItemSearchResult(Session& session, ListHost& host,
+                          std::optional<itemsearch::Outcome> outcome, const QString& error)
 {
-    switch (outcome) {
-    case itemsearch::Outcome::Listed:
-    case itemsearch::Outcome::Failed:
-        showList(session, host, outcome == itemsearch::Outcome::Listed, error);
-        break;
-    case itemsearch::Outcome::EmptyRemarks:
-    case itemsearch::Outcome::EmptyGuarantee:
-        break;
+    if (outcome == itemsearch::Outcome::Listed) {
+        showList(session, host, true, error);
+        return;
     }
+    if (outcome == itemsearch::Outcome::Failed)
+        showList(session, host, false, error);
+    // No list is on screen, so none is left to search within: the next query refreshes the
+    // display (searching within results left the ledger displaced) and searches the ledger.
+    session.InResultsSearch = false;
 }

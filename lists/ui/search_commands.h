@@ -2,6 +2,8 @@
 
 #include "lists/item_search.h"
 
+#include <optional>
+
 class QString;
 class Session;
 struct ListHost;
@@ -12,9 +14,11 @@ struct ListHost;
 void startItemSearch(Session& session, ListHost& host);
 
 // After the search form has closed: shows the list the search made in the result list window,
-// or why it failed; a search that stopped within results shows nothing.
-void showItemSearchResult(Session& session, ListHost& host, itemsearch::Outcome outcome,
-                          const QString& error);
+// or why it failed; a search that stopped within results, or no search (nullopt), shows
+// nothing. Searching within results goes on only when a list was shown: it goes through that
+// list.
+void showItemSearchResult(Session& session, ListHost& host,
+                          std::optional<itemsearch::Outcome> outcome, const QString& error);
 
 // "&3.笔记搜索": asks for a text and lists the loans whose notes hold it (the header record's
 // notes, the blacklist, included) in the result list window.

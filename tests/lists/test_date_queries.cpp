@@ -55,6 +55,38 @@ void TestDateQueries::conditions_data()
     QTest::newRow("guarantee never set is no year 1899")
         << 1178 << int(ledger::保) << QVariant(kNeverSet) << 1899 << 0 << false;
 
+    // Every date query's period runs from the first moment of its first day to the last moment
+    // of its last: 2012, and February 2012 (a leap year).
+    const struct
+    {
+        int code;
+        int field;
+        const char* label;
+    } dated[] = {{123, ledger::借, "loan year"},       {456, ledger::借, "loan month"},
+                 {234, ledger::到, "due year"},        {345, ledger::到, "due month"},
+                 {567, ledger::时, "limitation year"}, {678, ledger::时, "limitation month"},
+                 {1178, ledger::保, "guarantee year"}, {1278, ledger::保, "guarantee month"}};
+    for (const auto& query : dated) {
+        const bool byMonth = datequeries::usesMonth(query.code);
+        const QDate first = byMonth ? QDate(2012, 2, 1) : QDate(2012, 1, 1);
+        const QDate last = byMonth ? QDate(2012, 2, 29) : QDate(2012, 12, 31);
+        const int month = byMonth ? 2 : 0;
+        const auto at = [](const QDate& day, const QTime& time) {
+            return QVariant(QDateTime(day, time, Qt::UTC));
+        };
+        const QTime midnight(0, 0);
+        const QTime lastSecond(23, 59, 59);
+        QTest::addRow("%s, first day", query.label)
+            << query.code << query.field << at(first, midnight) << 2012 << month << true;
+        QTest::addRow("%s, last day", query.label)
+            << query.code << query.field << at(last, lastSecond) << 2012 << month << true;
+        QTest::addRow("%s, day before", query.label)
+            << query.code << query.field << at(first.addDays(-1), lastSecond) << 2012 << month
+            << false;
+        QTest::addRow("%s, day after", query.label)
+            << query.code << query.field << at(last.addDays(1), midnight) << 2012 << month << false;
+    }
+
     const QVariant history =
         QVariant(QStringLiteral("2012年1月5日还本1000元\n2013年3月8日付息50元"));
     QTest::newRow("repayment year") << 6407 << int(ledger::备) << history << 2013 << 0 << true;
@@ -122,8 +154,11 @@ void TestDateQueries::listsAddColumn21ByCode()
                {ledger::备, QStringLiteral("2012年3月5日还本10元")}});
     f.addLoan({{ledger::名, QStringLiteral("乙")}, {ledger::借, naiveTime(2011, 3, 5)}});
     f.session.ListMode = code;
+    // Left by an earlier extension list: column 21 holds no extension dates now.
+    f.session.ExtensionColumn = true;
     QVERIFY(datequeries::fill(f.session, 2012, 3));
     QCOMPARE(f.session.ListMode, code);
+    QVERIFY(!f.session.ExtensionColumn);
     QCOMPARE(f.store.current(), ledger::kAlias);
     const ListedTable table = f.listed();
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("甲")});
@@ -170,13 +205,16 @@ void TestDateQueries::lendingRecords_data()
 {
     QTest::addColumn<int>("period");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("today") << int(datequeries::LendingPeriod::Today)
-                           << QStringList{QStringLiteral("今日")};
-    QTest::newRow("this month") << int(datequeries::LendingPeriod::ThisMonth)
-                                << QStringList{QStringLiteral("今日"), QStringLiteral("本月")};
-    QTest::newRow("this year") << int(datequeries::LendingPeriod::ThisYear)
-                               << QStringList{QStringLiteral("今日"), QStringLiteral("本月"),
-                                              QStringLiteral("本年")};
+    const QStringList today = {QStringLiteral("今晨"), QStringLiteral("今晚")};
+    const QStringList thisMonth =
+        today + QStringList{QStringLiteral("昨晚"), QStringLiteral("明晨"), QStringLiteral("月初"),
+                            QStringLiteral("月末")};
+    const QStringList thisYear =
+        thisMonth + QStringList{QStringLiteral("上月末"), QStringLiteral("下月初"),
+                                QStringLiteral("年初"), QStringLiteral("年末")};
+    QTest::newRow("today") << int(datequeries::LendingPeriod::Today) << today;
+    QTest::newRow("this month") << int(datequeries::LendingPeriod::ThisMonth) << thisMonth;
+    QTest::newRow("this year") << int(datequeries::LendingPeriod::ThisYear) << thisYear;
 }
 
 void TestDateQueries::lendingRecords()
@@ -184,10 +222,25 @@ void TestDateQueries::lendingRecords()
     QFETCH(int, period);
     QFETCH(QStringList, names);
     QueryFixture f; // today is 5 March 2012
-    f.addLoan({{ledger::名, QStringLiteral("今日")}, {ledger::借, naiveTime(2012, 3, 5)}});
-    f.addLoan({{ledger::名, QStringLiteral("本月")}, {ledger::借, naiveTime(2012, 3, 1)}});
-    f.addLoan({{ledger::名, QStringLiteral("本年")}, {ledger::借, naiveTime(2012, 1, 31)}});
-    f.addLoan({{ledger::名, QStringLiteral("去年")}, {ledger::借, naiveTime(2011, 3, 5)}});
+    // Each period from the first moment of its first day to the last moment of its last.
+    f.addLoan({{ledger::名, QStringLiteral("今晨")}, {ledger::借, naiveTime(2012, 3, 5)}});
+    f.addLoan(
+        {{ledger::名, QStringLiteral("今晚")}, {ledger::借, naiveTime(2012, 3, 5, 23, 59, 59)}});
+    f.addLoan(
+        {{ledger::名, QStringLiteral("昨晚")}, {ledger::借, naiveTime(2012, 3, 4, 23, 59, 59)}});
+    f.addLoan({{ledger::名, QStringLiteral("明晨")}, {ledger::借, naiveTime(2012, 3, 6)}});
+    f.addLoan({{ledger::名, QStringLiteral("月初")}, {ledger::借, naiveTime(2012, 3, 1)}});
+    f.addLoan(
+        {{ledger::名, QStringLiteral("月末")}, {ledger::借, naiveTime(2012, 3, 31, 23, 59, 59)}});
+    f.addLoan(
+        {{ledger::名, QStringLiteral("上月末")}, {ledger::借, naiveTime(2012, 2, 29, 23, 59, 59)}});
+    f.addLoan({{ledger::名, QStringLiteral("下月初")}, {ledger::借, naiveTime(2012, 4, 1)}});
+    f.addLoan({{ledger::名, QStringLiteral("年初")}, {ledger::借, naiveTime(2012, 1, 1)}});
+    f.addLoan(
+        {{ledger::名, QStringLiteral("年末")}, {ledger::借, naiveTime(2012, 12, 31, 23, 59, 59)}});
+    f.addLoan({{ledger::名, QStringLiteral("去年末")},
+               {ledger::借, naiveTime(2011, 12, 31, 23, 59, 59)}});
+    f.addLoan({{ledger::名, QStringLiteral("明年初")}, {ledger::借, naiveTime(2013, 1, 1)}});
     QVERIFY(datequeries::fillLendingRecords(f.session, datequeries::LendingPeriod(period)));
     QCOMPARE(f.listed().column(QStringLiteral("客户名称")), names);
 }

@@ -3,6 +3,7 @@
 #include "data/session.h"
 #include "lists/item_search.h"
 #include "lists/list_table.h"
+#include "lists/range_queries.h"
 #include "lists/standard_lists.h"
 #include "tests/lists/listed_table.h"
 #include "tests/support/empty_ledger.h"
@@ -18,7 +19,10 @@ namespace {
 // Loans that each condition must tell apart: names with 张 and a company in capitals, accounts
 // with 1230 at the start, inside and transposed, amounts 50000 and 50000.5, guaranteed loans
 // with and without a guarantee date, a 信用 loan, a settled loan and one whose guarantee still
-// runs, and a nameless record that matches the amount but is no loan.
+// runs, and a nameless record that matches the amount but is no loan. The due and limitation
+// dates cross (老张 falls due on the day 张三's limitation ends), and 张三's limitation carries
+// the time of day of the posting that set it; address, purpose, class, industry, kind and
+// foreclosed assets each pick out their own loans.
 struct SearchLedger : EmptyLedger
 {
     SearchLedger()
@@ -27,39 +31,59 @@ struct SearchLedger : EmptyLedger
                  {ledger::址, QStringLiteral("东村")},
                  {ledger::金, 50000.0},
                  {ledger::借, naiveTime(2008, 8, 8)},
+                 {ledger::到, naiveTime(2010, 8, 8)},
+                 {ledger::时, naiveTime(2012, 8, 8, 14, 30)},
                  {ledger::科, qint64(5512300001)},
+                 {ledger::类, QStringLiteral("正常")},
                  {ledger::旧类, QStringLiteral("逾期")},
                  {ledger::式, QStringLiteral("担保")},
                  {ledger::保, naiveTime(2011, 6, 30)},
                  {ledger::管, QStringLiteral("王五")},
+                 {ledger::用途, QStringLiteral("养殖")},
+                 {ledger::行, QStringLiteral("农业")},
                  {ledger::性, QStringLiteral("个体")},
+                 {ledger::产, QStringLiteral("房屋")},
                  {ledger::备2, QStringLiteral("退休教师")}});
         addLoan({{ledger::名, QStringLiteral("老张")},
+                 {ledger::址, QStringLiteral("西村")},
                  {ledger::金, 50000.5},
                  {ledger::借, naiveTime(2008, 8, 9)},
+                 {ledger::到, naiveTime(2012, 8, 8, 9)},
+                 {ledger::时, naiveTime(2014, 8, 8)},
                  {ledger::科, qint64(1203000002)},
+                 {ledger::类, QStringLiteral("次级")},
                  {ledger::旧类, QStringLiteral("正常")},
                  {ledger::式, QStringLiteral("信用")},
                  {ledger::管, QStringLiteral("李六")},
+                 {ledger::用途, QStringLiteral("种植")},
+                 {ledger::种, QStringLiteral("短期")},
                  {ledger::性, QStringLiteral("集体")}});
         addLoan({{ledger::名, QStringLiteral("ABC公司")},
+                 {ledger::址, QStringLiteral("东村口")},
                  {ledger::金, 8000.0},
                  {ledger::借, naiveTime(2008, 8, 8)},
+                 {ledger::到, naiveTime(2010, 8, 8)},
+                 {ledger::时, naiveTime(2012, 8, 8)},
                  {ledger::科, qint64(1230000003)},
+                 {ledger::类, QStringLiteral("可疑")},
                  {ledger::旧类, QStringLiteral("逾期")},
                  {ledger::式, QStringLiteral("抵押")},
                  {ledger::管, QStringLiteral("王五")},
+                 {ledger::种, QStringLiteral("短期")},
                  {ledger::性, QStringLiteral("集体")}});
         addLoan({{ledger::名, QStringLiteral("李四")},
                  {ledger::金, 0.0},
                  {ledger::科, qint64(9000000004)},
                  {ledger::式, QStringLiteral("保证")},
                  {ledger::保, naiveTime(2010, 1, 1)},
+                 {ledger::行, QStringLiteral("农业")},
                  {ledger::备2, QStringLiteral("已退休")}});
         addLoan({{ledger::名, QStringLiteral("王二")},
                  {ledger::金, 1000.0},
                  {ledger::式, QStringLiteral("担保")},
-                 {ledger::保, naiveTime(2013, 1, 1)}});
+                 {ledger::保, naiveTime(2013, 1, 1)},
+                 {ledger::用途, QStringLiteral("养殖场")},
+                 {ledger::产, QStringLiteral("房屋一间")}});
         addLoan({{ledger::金, 50000.0}, {ledger::式, QStringLiteral("担保")}});
     }
 
@@ -106,6 +130,7 @@ private slots:
     void withinResultsRemarksAndGuaranteeEmptyTheirBox();
     void nothingAskedListsNothing();
     void aSecondSearchWithinResultsNarrowsTheFirst();
+    void aQueryAfterASearchWithinResultsSearchesItsList();
 };
 
 void TestItemSearch::eachItemFindsItsLoans_data()
@@ -128,8 +153,27 @@ void TestItemSearch::eachItemFindsItsLoans_data()
          {QStringLiteral("张三")});
     both("loan date same day", with(&ItemSearch::loanDate, QStringLiteral("20080808")),
          {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    // A limitation date moved by a posting carries its time of day and is still that day.
+    both("limitation same day", with(&ItemSearch::limitationDate, QStringLiteral("20120808")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("due date same day", with(&ItemSearch::dueDate, QStringLiteral("2010年8月8日")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("due date with a time of day", with(&ItemSearch::dueDate, QStringLiteral("2012-8-8")),
+         {QStringLiteral("老张")});
+    both("address contains", with(&ItemSearch::address, QStringLiteral("东村")),
+         {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("purpose contains", with(&ItemSearch::purpose, QStringLiteral("养殖")),
+         {QStringLiteral("张三"), QStringLiteral("王二")});
+    both("five-level class exactly", with(&ItemSearch::fiveClass, QStringLiteral("次级")),
+         {QStringLiteral("老张")});
     both("four-level class exactly", with(&ItemSearch::fourClass, QStringLiteral("逾期")),
          {QStringLiteral("张三"), QStringLiteral("ABC公司")});
+    both("industry contains", with(&ItemSearch::industry, QStringLiteral("农")),
+         {QStringLiteral("张三"), QStringLiteral("李四")});
+    both("kind contains", with(&ItemSearch::kind, QStringLiteral("短期")),
+         {QStringLiteral("老张"), QStringLiteral("ABC公司")});
+    both("foreclosed assets contain", with(&ItemSearch::assets, QStringLiteral("房屋")),
+         {QStringLiteral("张三"), QStringLiteral("王二")});
     both("nature contains the item", with(&ItemSearch::nature, QStringLiteral("集体")),
          {QStringLiteral("老张"), QStringLiteral("ABC公司")});
     both("method contains", with(&ItemSearch::method, QStringLiteral("担")),
@@ -271,6 +315,35 @@ void TestItemSearch::aSecondSearchWithinResultsNarrowsTheFirst()
              itemsearch::Outcome::Listed);
     QCOMPARE(f.listed().column(QStringLiteral("客户名称")), QStringList{QStringLiteral("张三")});
     QCOMPARE(f.listed().fieldNames, kStandardDisplayNames);
+}
+
+void TestItemSearch::aQueryAfterASearchWithinResultsSearchesItsList()
+{
+    SearchLedger f;
+    f.searchWithinAllLoans();
+    QCOMPARE(itemsearch::run(f.session, with(&ItemSearch::manager, QStringLiteral("王五"))),
+             itemsearch::Outcome::Listed);
+    QFile::remove(listtable::path(f.session)); // the officer has seen the list and closed it
+
+    // "&4.到期日期" within results goes through what was shown, not the list before it: 老张
+    // falls due within the range but was not shown.
+    f.session.RangeMode = 199;
+    QVERIFY(rangequeries::fill(f.session,
+                               {QStringLiteral("20100101"), QStringLiteral("20121231"), {}, {}}));
+    QCOMPARE(f.listed().column(QStringLiteral("客户名称")),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("ABC公司")}));
+
+    // Each further query goes through the list the one before it showed: ABC公司 was made on
+    // 8 August 2008 too, but the balance range left it out.
+    const auto range = [&f](int code, const QString& from, const QString& to) {
+        QFile::remove(listtable::path(f.session));
+        f.session.RangeMode = code;
+        QVERIFY(rangequeries::fill(f.session, {from, to, {}, {}}));
+    };
+    range(88, QStringLiteral("10000"), QStringLiteral("60000"));
+    range(99, QStringLiteral("20080807"), QStringLiteral("20080808"));
+    QCOMPARE(f.listed().column(QStringLiteral("客户名称")), QStringList{QStringLiteral("张三")});
+    QCOMPARE(f.store.current(), ledger::kAlias);
 }
 
 QTEST_GUILESS_MAIN(TestItemSearch)

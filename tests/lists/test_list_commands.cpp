@@ -2,10 +2,12 @@
 #include "data/ledger.h"
 #include "data/session.h"
 #include "lists/list_table.h"
+#include "lists/standard_lists.h"
 #include "lists/ui/custom_list_dialog.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/list_host.h"
 #include "lists/ui/result_list_window.h"
+#include "lists/ui/search_commands.h"
 #include "tests/support/session_fixture.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,7 +59,11 @@ void onNextModal(const std::function<void(QWidget*)>& step)
     });
 }
 
+using SearchOutcome = std::optional<itemsearch::Outcome>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(SearchOutcome)
 
 class TestListCommands : public QObject
 {
@@ -67,6 +74,8 @@ private slots:
     void customListShowsChosenColumnsThenClosesTheDialog();
     void sortLeavesTheLedgerDisplacedAndTheListDeleted();
     void failedFillShowsWhyAndOpensNoWindow();
+    void searchingWithinResultsGoesOnOnlyWhenTheFormListed_data();
+    void searchingWithinResultsGoesOnOnlyWhenTheFormListed();
 };
 
 void TestListCommands::customDialogListsTheCheckedColumns()
@@ -163,6 +172,42 @@ void TestListCommands::failedFillShowsWhyAndOpensNoWindow()
     QVERIFY2(shown.text.startsWith(QStringLiteral("列表生成失败：")) &&
                  shown.text.size() > QStringLiteral("列表生成失败：").size(),
              qPrintable(shown.text));
+    QCOMPARE(fixture.session.ListMode, 2);
+}
+
+void TestListCommands::searchingWithinResultsGoesOnOnlyWhenTheFormListed_data()
+{
+    QTest::addColumn<SearchOutcome>("outcome");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("form left without searching") << SearchOutcome() << false;
+    QTest::newRow("stopped at the remarks")
+        << SearchOutcome(itemsearch::Outcome::EmptyRemarks) << false;
+    QTest::newRow("failed") << SearchOutcome(itemsearch::Outcome::Failed) << false;
+    QTest::newRow("listed") << SearchOutcome(itemsearch::Outcome::Listed) << true;
+}
+
+// A search within results that shows a list leaves that list to be searched within; a form left
+// with nothing shown leaves nothing, and the next query goes back to the ledger.
+void TestListCommands::searchingWithinResultsGoesOnOnlyWhenTheFormListed()
+{
+    QFETCH(SearchOutcome, outcome);
+    QFETCH(bool, listed);
+    LedgerFixture fixture;
+    QVERIFY(standardlists::fillList(fixture.session, StandardList::Default));
+    fixture.session.InResultsSearch = true;
+    fixture.session.ListMode = 2;
+    bool shown = false;
+    if (listed) {
+        onNextModal([&](QWidget* list) {
+            shown = qobject_cast<ResultListWindow*>(list) != nullptr;
+            list->close();
+        });
+    }
+
+    showItemSearchResult(fixture.session, fixture.host, outcome, QStringLiteral("磁盘已满"));
+
+    QCOMPARE(shown, listed);
+    QCOMPARE(fixture.session.InResultsSearch, listed);
     QCOMPARE(fixture.session.ListMode, 2);
 }
 

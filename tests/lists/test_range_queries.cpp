@@ -56,6 +56,14 @@ void TestRangeQueries::conditions_data()
                                       << QStringList{QString(), QString()} << false;
     QTest::newRow("limitation on last day")
         << 1799 << Fields{{ledger::时, naiveTime(2012, 3, 31)}} << march << true;
+    // A posting moves the limitation date with the time of day it was made; dates still compare
+    // by the day.
+    QTest::newRow("limitation late on last day")
+        << 1799 << Fields{{ledger::时, naiveTime(2012, 3, 31, 14, 30)}} << march << true;
+    QTest::newRow("limitation late on first day")
+        << 1799 << Fields{{ledger::时, naiveTime(2012, 3, 1, 14, 30)}} << march << false;
+    QTest::newRow("loan late on last day")
+        << 99 << Fields{{ledger::借, naiveTime(2012, 3, 31, 23, 59, 59)}} << march << true;
     QTest::newRow("limitation never set, open lower bound")
         << 1799 << Fields{} << QStringList{QString(), QStringLiteral("20120331")} << false;
 
@@ -65,10 +73,16 @@ void TestRangeQueries::conditions_data()
         << 1999 << ninetyDays << QStringList{QStringLiteral("90"), QStringLiteral("180")} << false;
     QTest::newRow("term at upper bound")
         << 1999 << ninetyDays << QStringList{QStringLiteral("30"), QStringLiteral("90")} << true;
+    QTest::newRow("term at upper bound, due late in the day")
+        << 1999
+        << Fields{{ledger::借, naiveTime(2012, 1, 1)}, {ledger::到, naiveTime(2012, 3, 31, 10)}}
+        << QStringList{QStringLiteral("30"), QStringLiteral("90")} << true;
 
     const Fields extended = {{ledger::到, naiveTime(2011, 3, 10)},
                              {ledger::展期, naiveTime(2012, 3, 10)}};
     QTest::newRow("extension in range") << 199 << extended << march << true;
+    QTest::newRow("extension late on last day")
+        << 199 << Fields{{ledger::展期, naiveTime(2012, 3, 31, 16)}} << march << true;
     QTest::newRow("extension never set")
         << 199 << Fields{{ledger::到, naiveTime(2012, 3, 10)}}
         << QStringList{QStringLiteral("18000101"), QStringLiteral("20120331")} << false;
@@ -118,6 +132,12 @@ void TestRangeQueries::dueDateRangeByExtensionOutsideResults()
     const ListedTable table = f.listed();
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("展期户")});
     QCOMPARE(table.fieldNames.last(), QStringLiteral("展期"));
+
+    // A later list shows no extension dates, and its column 21 must not be captioned so.
+    f.session.RangeMode = 1799;
+    QVERIFY(rangequeries::fill(f.session,
+                               {QStringLiteral("20120301"), QStringLiteral("20120331"), {}, {}}));
+    QVERIFY(!f.session.ExtensionColumn);
 }
 
 void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
@@ -125,7 +145,8 @@ void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
     QueryFixture f;
     f.addLoan({{ledger::名, QStringLiteral("展期户")},
                {ledger::到, naiveTime(2011, 3, 10)},
-               {ledger::展期, naiveTime(2012, 3, 10)}});
+               {ledger::展期, naiveTime(2012, 3, 10)},
+               {ledger::金, 300.0}});
     f.addLoan({{ledger::名, QStringLiteral("到期户")},
                {ledger::到, naiveTime(2012, 3, 10)},
                {ledger::金, 500.0}});
@@ -140,7 +161,8 @@ void TestRangeQueries::dueDateRangeWithinResultsComparesDueDate()
     QCOMPARE(table.fieldNames.size(), 20);
     QCOMPARE(table.column(QStringLiteral("客户名称")), QStringList{QStringLiteral("到期户")});
 
-    // A second range within the same results reads the balance under its list name.
+    // A second range goes through the list the first one showed, reading the balance under its
+    // list name: 展期户's balance lies in the range, but the due-date range left it out.
     f.session.RangeMode = 88;
     QVERIFY(rangequeries::fill(f.session, {QStringLiteral("100"), QStringLiteral("500"), {}, {}}));
     QCOMPARE(f.listed().column(QStringLiteral("借款金额")), QStringList{QStringLiteral("500")});

@@ -311,7 +311,7 @@ void TestRepaymentReports::repaymentLists_data()
                           << QStringList{QStringLiteral("今日还本"), QStringLiteral("今日付息")};
     QTest::newRow("本月") << Period::ThisMonth
                           << QStringList{QStringLiteral("今日还本"), QStringLiteral("今日付息"),
-                                         QStringLiteral("月初还本")};
+                                         QStringLiteral("月初还本"), QStringLiteral("月末付息")};
     QTest::newRow("本年") << Period::ThisYear
                           << QStringList{QStringLiteral("本年还本"), QStringLiteral("本年付息")};
 }
@@ -336,6 +336,13 @@ void TestRepaymentReports::repaymentLists()
     f.addLoan({{ledger::名, QStringLiteral("月初还本")},
                {ledger::本日, naiveTime(2012, 3, 1)},
                {ledger::还时, naiveTime(2012, 3, 1)}});
+    // The month runs to the last moment of its last day, and not a moment before its first.
+    f.addLoan({{ledger::名, QStringLiteral("月末付息")},
+               {ledger::本息日, naiveTime(2012, 3, 31, 23, 59, 59)},
+               {ledger::还息时, naiveTime(2012, 3, 31, 23, 59, 59)}});
+    f.addLoan({{ledger::名, QStringLiteral("上月末还本")},
+               {ledger::本日, naiveTime(2012, 2, 29, 23, 59, 59)},
+               {ledger::还时, naiveTime(2012, 2, 29, 23, 59, 59)}});
     f.addLoan({{ledger::名, QStringLiteral("去年三月")},
                {ledger::本息日, naiveTime(2011, 3, 5)},
                {ledger::还息时, naiveTime(2011, 3, 5)},

@@ -152,6 +152,8 @@ void TestSorting::emptyLedgerListsNothing()
     QFETCH(bool, extensionColumn);
     QFETCH(QString, listKind);
     LedgerFixture fixture;
+    // Left by an earlier extension listing: only a list of extension dates keeps it.
+    fixture.session.ExtensionColumn = true;
     QString error;
     QVERIFY2(sorting::fillSortedList(fixture.session, item, &error), qPrintable(error));
 
