@@ -15,8 +15,8 @@ class Session;
 //   "知 道 了"  the due-soon text, after its message;
 //   "知道了"    the follow-up text, after its message ("再下一步" when there was no due-soon
 //               text to acknowledge);
-//   "好 烦 耶"  the loan display cleared, the ledger at its first record and the further
-//               reminders shown;
+//   "好 烦 耶"  the loan display cleared, the ledger at its first record (the header record,
+//               on which no command on one loan acts) and the further reminders shown;
 //   "我知道啦"  the normal display ("好了啦!" when there are no further reminders).
 // A step whose text is empty shows neither message nor text. Escape at any step goes straight to
 // the normal display, the reminder buttons hidden.

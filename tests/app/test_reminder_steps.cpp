@@ -243,6 +243,8 @@ private slots:
         else
             f.window->menu().action(MenuCommand::Refresh)->trigger();
         f.verifyNormalDisplay();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(f.prompts.shown().isEmpty());
 
         // Escape once the reminders are over changes nothing.
