@@ -1,5 +1,6 @@
 #include "app/loan_form_start.h"
 
+#include "data/current_loan_position.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -11,12 +12,22 @@ constexpr int kNewMode = 6;
 constexpr int kInsertMode = 116;
 
 const QString kNoLoans = QStringLiteral("资料库中还没有贷户");
+const QString kNoLoanChosen = QStringLiteral("未选中客户");
 
 } // namespace
 
 FormStart startLoanForm(Session& session, int formMode)
 {
     RecordStore& store = session.store();
+    // The form acts on the loan the main window shows; with the ledger elsewhere (the header
+    // record, where the third reminder step leaves it) there is none. A displaced ledger is
+    // brought back by the refresh below instead.
+    if (formMode != kNewMode && session.ListMode != 2 && !standsOnCurrentLoan(session)) {
+        const bool noLoans = store.recordCount() < ledger::kFirstLoan;
+        session.prompts().message(noLoans ? titles::Hint : QString(),
+                                  noLoans ? kNoLoans : kNoLoanChosen, PromptIcon::Information);
+        return FormStart::Nothing;
+    }
     if (formMode == kInsertMode) {
         const QString question = QStringLiteral("当前客户是 ") + store.text(ledger::名) +
                                  QStringLiteral(" 您想在此客户前面插入客户吗?");
@@ -26,16 +37,6 @@ FormStart startLoanForm(Session& session, int formMode)
     }
     if (session.ListMode == 2)
         return FormStart::RefreshOnly;
-    if (formMode != kNewMode) {
-        const int count = store.recordCount();
-        if (count < ledger::kFirstLoan) {
-            session.prompts().message(titles::Hint, kNoLoans, PromptIcon::Information);
-            return FormStart::Nothing;
-        }
-        if (session.currentRecord < ledger::kFirstLoan || session.currentRecord > count)
-            session.currentRecord = ledger::kFirstLoan;
-        store.goTo(session.currentRecord);
-    }
     session.FormMode = formMode;
     return FormStart::Open;
 }

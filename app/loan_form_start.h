@@ -11,7 +11,9 @@ enum class FormStart
 };
 
 // The checks before the loan form opens in new (6), modify (7), delete (8) or insert (116) mode.
-// Insert asks first whether to insert before the current loan ("提醒询问："); every mode then
-// yields to a displaced ledger (ListMode 2). Modify, delete and insert need a loan: a ledger
-// without one says so and opens nothing, so the form never shows the header record.
+// Modify, delete and insert need the ledger standing on the main window's current loan: a ledger
+// without loans says "资料库中还没有贷户", one standing elsewhere (the header record) "未选中客户",
+// and nothing opens, so the form never shows the header record. Insert then asks whether to
+// insert before the current loan ("提醒询问："); every mode yields to a displaced ledger
+// (ListMode 2), which is checked for a loan only once the refresh has brought it back.
 FormStart startLoanForm(Session& session, int formMode);

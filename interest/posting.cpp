@@ -104,9 +104,20 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
         return PostingOutcome::Refused;
     }
 
+    const int record = store.recordNumber();
+    const bool mortgage = store.text(按揭) == QStringLiteral("是");
+    const bool fromMortgageCalculator = mortgage && session.FormMode == 9291;
+    if (!movesMoney && !hasCollection && !hasSettledTo) {
+        // Nothing posted changes nothing: no instalment is marked paid, no schedule restarts.
+        session.currentRecord = record;
+        if (fromMortgageCalculator)
+            session.handOver.mortgageDateText.clear();
+        prompts.message(titles::Sorry, postingtexts::NothingDone, PromptIcon::Information);
+        return PostingOutcome::NothingDone;
+    }
+
     const QDateTime now = session.clock().now();
     const QDate today = now.date();
-    const int record = store.recordNumber();
     const QString name = store.text(名);
     const double principal = textToNumber(boxes.principal);
     const double interest = textToNumber(boxes.interest);
@@ -168,10 +179,10 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
         note = QStringLiteral("\r\n已催收。 ") + dateText(today);
     }
 
-    const bool mortgage = store.text(按揭) == QStringLiteral("是");
-    const bool fromMortgageCalculator = mortgage && session.FormMode == 9291;
     if (fromMortgageCalculator) {
-        changes.emplace_back(第几期, session.handOver.mortgageDateText);
+        // An instalment is paid by money alone: a settled-to date or a collection marks nothing.
+        if (movesMoney)
+            changes.emplace_back(第几期, session.handOver.mortgageDateText);
     } else if (mortgage) {
         changes.emplace_back(原金, balance);
         changes.emplace_back(提前还日, store.text(第几期));
@@ -217,10 +228,6 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
         prompts.message(titles::Congratulations, postingtexts::LimitationAdjusted,
                         PromptIcon::Information);
         return PostingOutcome::CollectionNoted;
-    }
-    if (!hasSettledTo) {
-        prompts.message(titles::Sorry, postingtexts::NothingDone, PromptIcon::Information);
-        return PostingOutcome::NothingDone;
     }
     prompts.message(QString(), postingtexts::Recorded, PromptIcon::Information);
     return PostingOutcome::SettledToOnly;

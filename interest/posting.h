@@ -44,8 +44,9 @@ bool limitationFlag(const RecordStore& store, const QDateTime& now);
 // payment moves 时 to now + 2 years when limitationFlag is set. The first money posting starts
 // 备 with "原贷金额：<balance before>元"; every money posting appends its line to 备, and its
 // entry to the journal. A collection without money appends "已催收。 <date>" to 笔记. For a
-// mortgage loan, a posting from the mortgage calculator (FormMode 9291) stores the instalment's
-// date text in 第几期; any other posting re-sets 原金 to the new balance and 提前还日 to 第几期.
+// mortgage loan, a money posting from the mortgage calculator (FormMode 9291) stores the
+// instalment's date text in 第几期; any other posting re-sets 原金 to the new balance and
+// 提前还日 to 第几期. With all four boxes empty nothing is written at all.
 //
 // All fields of the loan, the header record's change time and the journal entry, recorded as
 // pending in the ledger, are written in one transaction; the entry is appended to the journal

@@ -1,5 +1,6 @@
 #include "interest/repayment_start.h"
 
+#include "data/current_loan_position.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -32,8 +33,8 @@ RepaymentStart startRepayment(Session& session, RepaymentCommand command)
     RecordStore& store = session.store();
     const bool displaced = session.ListMode == kLedgerDisplaced;
     // While another table is current its position says nothing about the ledger.
-    const bool noLoan = session.currentRecord < ledger::kFirstLoan ||
-                        (!displaced && (store.isBeforeFirst() || store.isAfterLast()));
+    const bool noLoan =
+        displaced ? session.currentRecord < ledger::kFirstLoan : !standsOnCurrentLoan(session);
     if (noLoan) {
         // This message has no title of its own.
         session.prompts().message(QString(), repaymentstarttexts::NoLoan, PromptIcon::Information);

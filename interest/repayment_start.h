@@ -23,12 +23,13 @@ enum class RepaymentStart
     Nothing,     // the officer has been told why; nothing more to do
 };
 
-// The checks before the dialog or a calculator opens. No current loan (the ledger before its
-// first or after its last record, or no loan chosen) is told "您还未选中还款客户". For a mortgage
-// loan the principal command asks whether this is an early repayment (the segment calculator) or
-// a monthly instalment (the mortgage calculator) instead of opening the dialog. "&0.按揭还款" on
-// a loan that is not a mortgage loan says "当前客户非按揭贷款" and opens a free mortgage
-// calculator (FormMode 1131).
+// The checks before the dialog or a calculator opens. No current loan (the ledger not standing
+// on the loan the main window shows: before its first or after its last record, on the header
+// record, or no loan chosen) is told "您还未选中还款客户". For a mortgage loan the principal
+// command asks whether this is an early repayment (the segment calculator) or a monthly
+// instalment (the mortgage calculator) instead of opening the dialog. "&0.按揭还款" on a loan
+// that is not a mortgage loan says "当前客户非按揭贷款" and opens a free mortgage calculator
+// (FormMode 1131).
 RepaymentStart startRepayment(Session& session, RepaymentCommand command);
 
 namespace repaymentstarttexts {

@@ -162,8 +162,9 @@ void MainWindow::refresh()
 {
     m_controls.listView->hide();
     emptySubjectList(m_controls);
-    for (QPushButton* button : {m_controls.secondReminderButton, m_controls.nextPageButton,
-                                m_controls.lastReminderButton, m_controls.firstReminderButton})
+    for (QPushButton* button :
+         {m_controls.secondReminderButton, m_controls.nextPageButton, m_controls.lastReminderButton,
+          m_controls.firstReminderButton, m_controls.thirdReminderButton})
         button->hide();
     m_controls.nameLookup->setDropDownHeight(500);
     m_controls.textBox->clear();

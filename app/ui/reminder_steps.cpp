@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -56,8 +57,9 @@ ReminderSteps::ReminderSteps(Session& session, const MainControls& controls,
     connect(controls.secondReminderButton, &QPushButton::clicked, this,
             &ReminderSteps::acknowledgeFollowUp);
     connect(controls.thirdReminderButton, &QPushButton::clicked, this, &ReminderSteps::showFurther);
-    connect(controls.lastReminderButton, &QPushButton::clicked, this,
-            [this] { m_normalDisplay(); });
+    connect(controls.lastReminderButton, &QPushButton::clicked, this, &ReminderSteps::finish);
+    // Escape reaches the window from whatever control of it has the focus and does not take it.
+    controls.textBox->window()->installEventFilter(this);
 }
 
 bool ReminderSteps::start(const ReminderTexts& texts)
@@ -113,15 +115,44 @@ void ReminderSteps::showFurther()
     showText(m_texts.further);
 }
 
+void ReminderSteps::finish()
+{
+    offer(nullptr);
+    m_normalDisplay();
+}
+
+bool ReminderSteps::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isShowingStep()) {
+        finish();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::array<QPushButton*, 4> ReminderSteps::buttons() const
+{
+    return {m_controls.firstReminderButton, m_controls.secondReminderButton,
+            m_controls.thirdReminderButton, m_controls.lastReminderButton};
+}
+
+bool ReminderSteps::isShowingStep() const
+{
+    const std::array<QPushButton*, 4> all = buttons();
+    return std::any_of(all.begin(), all.end(), [](QPushButton* b) { return !b->isHidden(); });
+}
+
 void ReminderSteps::offer(QPushButton* button)
 {
-    for (QPushButton* other : {m_controls.firstReminderButton, m_controls.secondReminderButton,
-                               m_controls.thirdReminderButton, m_controls.lastReminderButton}) {
+    for (QPushButton* other : buttons()) {
         if (other != button) {
             other->hide();
             other->setDefault(false);
         }
     }
+    if (!button)
+        return;
     button->show();
     button->setDefault(true);
     button->setFocus();

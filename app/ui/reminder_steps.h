@@ -4,6 +4,7 @@
 #include "app/ui/main_controls.h"
 
 #include <QObject>
+#include <array>
 #include <functional>
 
 class QPushButton;
@@ -14,10 +15,11 @@ class Session;
 //   "知 道 了"  the due-soon text, after its message;
 //   "知道了"    the follow-up text, after its message ("再下一步" when there was no due-soon
 //               text to acknowledge);
-//   "好 烦 耶"  the loan display cleared, the ledger at its first record and the further
-//               reminders shown;
+//   "好 烦 耶"  the loan display cleared, the ledger at its first record (the header record,
+//               on which no command on one loan acts) and the further reminders shown;
 //   "我知道啦"  the normal display ("好了啦!" when there are no further reminders).
-// A step whose text is empty shows neither message nor text.
+// A step whose text is empty shows neither message nor text. Escape at any step goes straight to
+// the normal display, the reminder buttons hidden.
 class ReminderSteps : public QObject
 {
     Q_OBJECT
@@ -31,11 +33,19 @@ public:
     // step); false, with nothing changed, when all three are empty.
     bool start(const ReminderTexts& texts);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void acknowledgeDueSoon();
     void acknowledgeFollowUp();
     void showFurther();
-    // Shows the button alone in the buttons' place, as the default button with the focus.
+    // The last step: every reminder button hidden, the normal display shown.
+    void finish();
+    std::array<QPushButton*, 4> buttons() const;
+    bool isShowingStep() const;
+    // Shows the button alone in the buttons' place, as the default button with the focus; null
+    // hides them all.
     void offer(QPushButton* button);
     // The text in the large text box with its columns lined up.
     void showText(const QString& text);

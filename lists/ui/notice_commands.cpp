@@ -1,6 +1,6 @@
 #include "lists/ui/notice_commands.h"
 
-#include "data/ledger.h"
+#include "data/current_loan_position.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "lists/notices.h"
@@ -14,13 +14,12 @@
 
 namespace {
 
-// The current record is a loan of the ledger, and the ledger stands on it. Only a ledger without
-// loans has none.
-bool goToCurrentLoan(Session& session)
+// The segment calculator's request names the interest of the one notice it asked for; a later
+// notice, for this loan or another, asks for no interest.
+void endCalculatorRequest(Session& session)
 {
-    RecordStore& store = session.store();
-    const int record = session.currentRecord;
-    return record >= ledger::kFirstLoan && record <= store.recordCount() && store.goTo(record);
+    if (session.FormMode == notices::kCalculatorFormMode)
+        session.FormMode = 0;
 }
 
 } // namespace
@@ -30,15 +29,13 @@ void writeRepaymentCertificate(Session& session, ListHost& host)
     refreshWhenDisplaced(session, host);
     showTextBoxInPlaceOfDisplay(host);
     host.nextPageButton->hide();
-    if (!goToCurrentLoan(session)) {
+    // The certificate is the current loan's, and the current loan stays: a posting after it acts
+    // on the loan the officer last saw.
+    if (standsOnCurrentLoan(session))
+        host.textBox->setPlainText(notices::certificateText(notices::noticeValues(session)));
+    else
         host.textBox->clear();
-        return;
-    }
-    host.textBox->setPlainText(notices::certificateText(notices::noticeValues(session)));
-    RecordStore& store = session.store();
-    if (session.currentRecord < store.recordCount())
-        ++session.currentRecord;
-    store.goTo(session.currentRecord);
+    endCalculatorRequest(session);
 }
 
 void writeNoticeForOneLoan(Session& session, ListHost& host)
@@ -47,12 +44,12 @@ void writeNoticeForOneLoan(Session& session, ListHost& host)
     showTextBoxInPlaceOfDisplay(host);
     // A run of notices ends when another text takes its place.
     host.nextPageButton->hide();
-    if (!goToCurrentLoan(session)) {
+    if (standsOnCurrentLoan(session))
+        host.textBox->setPlainText(QStringLiteral(" ") +
+                                   notices::noticeCopies(notices::noticeValues(session)));
+    else
         host.textBox->clear();
-        return;
-    }
-    host.textBox->setPlainText(QStringLiteral(" ") +
-                               notices::noticeCopies(notices::noticeValues(session)));
+    endCalculatorRequest(session);
 }
 
 void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticePager& pager)
@@ -65,6 +62,7 @@ void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticeP
     store.goTo(session.currentRecord);
     host.textBox->setPlainText(page);
     host.nextPageButton->show();
+    endCalculatorRequest(session);
 }
 
 void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager& pager)

@@ -1,4 +1,4 @@
-#include "data/ledger.h"
+#include "data/current_loan_position.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "maintenance/ledger_position.h"
@@ -18,9 +18,7 @@ void openLoanNotes(Session& session, const MaintenanceHost& host, NotesMode mode
     }
     RecordStore& store = session.store();
     const int record = session.currentRecord;
-    const bool onLoan = makeLedgerCurrent(session) && record >= ledger::kFirstLoan &&
-                        record <= store.recordCount() && store.goTo(record);
-    if (!onLoan) {
+    if (!makeLedgerCurrent(session) || !standsOnCurrentLoan(session)) {
         session.prompts().message(QString(), loannotes::kNoLoan, PromptIcon::Information);
         return;
     }

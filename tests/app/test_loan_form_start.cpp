@@ -57,6 +57,35 @@ private slots:
             QCOMPARE(fixture.store.recordNumber(), 3);
     }
 
+    // The third reminder step leaves the ledger on the header record with the display cleared:
+    // no form opens on a loan the officer does not see, and none on the header.
+    void ledgerOffTheCurrentLoanOpensOnlyTheNewForm_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("currentRecord");
+        QTest::newRow("on the header record") << 1 << 3;
+        QTest::newRow("on another loan") << 2 << 3;
+        QTest::newRow("current record beyond the last loan") << 3 << 169;
+    }
+    void ledgerOffTheCurrentLoanOpensOnlyTheNewForm()
+    {
+        QFETCH(int, position);
+        QFETCH(int, currentRecord);
+        for (const int mode : {7, 8, 116}) {
+            SessionFixture fixture;
+            QVERIFY(ledger::openOrCreate(fixture.store, fixture.dir.path()));
+            QVERIFY(addLoans(fixture.store, {{QStringLiteral("张三"), {}, 1, {}, {}},
+                                             {QStringLiteral("李四"), {}, 2, {}, {}}}));
+            fixture.session.currentRecord = currentRecord;
+            QVERIFY(fixture.store.goTo(position));
+            QCOMPARE(startLoanForm(fixture.session, mode), FormStart::Nothing);
+            QCOMPARE(fixture.prompts.shownTexts(), QStringList{QStringLiteral("未选中客户")});
+            QCOMPARE(fixture.session.FormMode, 0);
+            QCOMPARE(fixture.store.recordNumber(), position);
+            QCOMPARE(startLoanForm(fixture.session, 6), FormStart::Open);
+        }
+    }
+
     void ledgerWithoutLoansOpensOnlyTheNewForm()
     {
         SessionFixture fixture;

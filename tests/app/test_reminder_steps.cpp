@@ -1,3 +1,4 @@
+#include "app/ui/main_menu.h"
 #include "app/ui/main_window.h"
 #include "app/ui/name_box.h"
 #include "data/ledger.h"
@@ -8,10 +9,15 @@
 #include "platform/scripted_prompts.h"
 #include "tests/support/session_fixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+
+Q_DECLARE_METATYPE(MenuCommand)
 
 namespace {
 
@@ -61,6 +67,27 @@ struct StepsFixture : SessionFixture
         QCOMPARE(button->text(), caption);
         QVERIFY(button->isDefault());
         QCOMPARE(window->focusWidget(), button);
+    }
+
+    // Steps on to the given step, 1 to 4 ("知 道 了" … "我知道啦"), clearing what was said.
+    void walkTo(int step)
+    {
+        const std::array<QPushButton*, 3> buttons = {
+            c().firstReminderButton, c().secondReminderButton, c().thirdReminderButton};
+        for (int i = 0; i + 1 < step; ++i)
+            buttons.at(size_t(i))->click();
+        prompts.clearShown();
+    }
+
+    // The normal display with no reminder button left over it.
+    void verifyNormalDisplay() const
+    {
+        for (QPushButton* button : {c().firstReminderButton, c().secondReminderButton,
+                                    c().thirdReminderButton, c().lastReminderButton})
+            QVERIFY2(button->isHidden(), qPrintable(button->text()));
+        QVERIFY(!c().nameBox->isHidden());
+        QCOMPARE(c().nameBox->text(), QStringLiteral("甲某"));
+        QCOMPARE(store.recordNumber(), session.currentRecord);
     }
 
     // The large text box's text, or "hidden".
@@ -184,6 +211,100 @@ private slots:
         QVERIFY(c.lastReminderButton->isHidden());
         QVERIFY(!c.nameBox->isHidden());
         QVERIFY(f.prompts.shown().isEmpty());
+    }
+
+    // Escape at any step, wherever the focus is, and F1 at any step end the reminders with the
+    // normal display: no reminder button stays over it.
+    void escapeOrRefreshEndsTheReminders_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("focusInText"); // the officer clicked into the large text box
+        const char* const names[] = {"知 道 了", "知道了", "好 烦 耶", "我知道啦"};
+        for (int step = 1; step <= 4; ++step) {
+            QTest::addRow("Escape at %s", names[step - 1]) << step << true << false;
+            QTest::addRow("F1 at %s", names[step - 1]) << step << false << false;
+        }
+        QTest::newRow("Escape in the text box at 好 烦 耶") << 3 << true << true;
+    }
+
+    void escapeOrRefreshEndsTheReminders()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, escape);
+        QFETCH(bool, focusInText);
+        StepsFixture f(true, true, true);
+        f.walkTo(step);
+        QWidget* focus =
+            focusInText ? static_cast<QWidget*>(f.c().textBox) : f.window->focusWidget();
+        QVERIFY(focus);
+        if (escape)
+            QTest::keyClick(focus, Qt::Key_Escape);
+        else
+            f.window->menu().action(MenuCommand::Refresh)->trigger();
+        f.verifyNormalDisplay();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.prompts.shown().isEmpty());
+
+        // Escape once the reminders are over changes nothing.
+        QTest::keyClick(f.window->focusWidget(), Qt::Key_Escape);
+        f.verifyNormalDisplay();
+    }
+
+    // At "好 烦 耶" the display is cleared and the ledger stands on the header record, whose 笔记
+    // holds the blacklist: every command on one loan refuses as it does with no loan chosen,
+    // opens no window and writes nothing.
+    void oneLoanCommandsRefuseAtTheThirdStep_data()
+    {
+        QTest::addColumn<MenuCommand>("command");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList noRepaymentLoan{QStringLiteral("您还未选中还款客户")};
+        const QStringList noLoan{QStringLiteral("未选中客户")};
+        QTest::newRow("归还本金") << MenuCommand::RepayPrincipal << noRepaymentLoan;
+        QTest::newRow("结付利息") << MenuCommand::PayInterest << noRepaymentLoan;
+        QTest::newRow("通知催收") << MenuCommand::CollectionVisit << noRepaymentLoan;
+        QTest::newRow("按揭还款") << MenuCommand::MortgageRepayment << noRepaymentLoan;
+        QTest::newRow("利息计算") << MenuCommand::ComputeInterest << noRepaymentLoan;
+        QTest::newRow("写备忘") << MenuCommand::NoteWrite << noLoan;
+        QTest::newRow("单笔修改") << MenuCommand::ModifyLoan << noLoan;
+        QTest::newRow("删除贷户") << MenuCommand::DeleteLoan << noLoan;
+        QTest::newRow("还款证明") << MenuCommand::RepaymentCertificate << QStringList();
+        QTest::newRow("催收通知一户") << MenuCommand::NoticeOne << QStringList();
+    }
+
+    void oneLoanCommandsRefuseAtTheThirdStep()
+    {
+        QFETCH(MenuCommand, command);
+        StepsFixture f(false, false, true);
+        f.walkTo(4);
+        QCOMPARE(f.store.recordNumber(), ledger::kHeaderRecord);
+        QVERIFY(f.store.write(ledger::笔记, QStringLiteral("110101190001010000\r\n")));
+        QVariantList header;
+        for (int field = 1; field <= ledger::kFieldCount; ++field)
+            header << f.store.read(field);
+        const QString furtherText = f.c().textBox->toPlainText();
+
+        // A window the command opens is closed again at once, and noted.
+        QStringList opened;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        guard.start(10);
+        f.window->menu().action(command)->trigger();
+        guard.stop();
+
+        QCOMPARE(opened, QStringList());
+        QTEST(f.prompts.shownTexts(), "messages");
+        QVERIFY(f.store.goTo(ledger::kHeaderRecord));
+        for (int field = 1; field <= ledger::kFieldCount; ++field)
+            QCOMPARE(f.store.read(field), header.at(field - 1));
+        const QString text = f.c().textBox->toPlainText();
+        QVERIFY2(text.isEmpty() || text == furtherText, qPrintable(text));
     }
 };
 

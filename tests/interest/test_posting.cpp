@@ -302,6 +302,7 @@ void TestPosting::withoutMoney()
     f.store.goTo(2);
     QVERIFY(f.store.write(时, naiveTime(2016, 1, 1))); // beyond any collection's reach
     const QVariantList before = f.loanValues();
+    const QDateTime stampBefore = f.headerStamp();
 
     QFETCH(int, outcome);
     QFETCH(QString, message);
@@ -316,7 +317,8 @@ void TestPosting::withoutMoney()
     expected[笔记 - 1] = notes;
     QCOMPARE(f.loanValues(), expected);
     QVERIFY(!QFile::exists(f.path(filenames::Journal)));
-    QCOMPARE(f.headerStamp(), kNow);
+    // Nothing posted changes nothing, not even the ledger's change time.
+    QCOMPARE(f.headerStamp(), outcome == int(PostingOutcome::NothingDone) ? stampBefore : kNow);
     QCOMPARE(f.session.currentRecord, 2);
 }
 
@@ -362,29 +364,38 @@ void TestPosting::refusals()
 void TestPosting::mortgage_data()
 {
     QTest::addColumn<int>("formMode");
-    QTest::addColumn<QString>("principal");
+    QTest::addColumn<RepaymentBoxes>("boxes");
     QTest::addColumn<QString>("paidTo");
     QTest::addColumn<double>("granted");
     QTest::addColumn<QString>("earlyRepayment");
     QTest::addColumn<QString>("handedOver");
 
-    QTest::newRow("instalment from the mortgage calculator") << 9291 << "800"
-                                                             << "2012年3月1日" << 50000.0 << ""
-                                                             << "";
+    const auto principal = [](const char* amount) {
+        return RepaymentBoxes{QString::fromLatin1(amount), {}, {}, {}};
+    };
+    QTest::newRow("instalment from the mortgage calculator")
+        << 9291 << principal("800") << "2012年3月1日" << 50000.0 << ""
+        << "";
     QTest::newRow("early repayment: granted amount and restart date follow")
-        << 99 << "3000"
-        << "2012年2月1日" << 7000.0 << "2012年2月1日"
+        << 99 << principal("3000") << "2012年2月1日" << 7000.0 << "2012年2月1日"
         << "2012年3月1日";
-    QTest::newRow("nothing posted still re-sets the mortgage fields")
-        << 99 << ""
-        << "2012年2月1日" << 10000.0 << "2012年2月1日"
+    // The officer cleared every box the calculator filled: no instalment is paid.
+    QTest::newRow("instalment with every box cleared changes nothing")
+        << 9291 << RepaymentBoxes{} << "2012年2月1日" << 50000.0 << ""
+        << "";
+    QTest::newRow("instalment date without money marks nothing paid")
+        << 9291 << RepaymentBoxes{{}, {}, {}, QStringLiteral("2012年3月1日")} << "2012年2月1日"
+        << 50000.0 << ""
+        << "";
+    QTest::newRow("nothing posted re-sets no mortgage field")
+        << 99 << RepaymentBoxes{} << "2012年2月1日" << 50000.0 << ""
         << "2012年3月1日";
 }
 
 void TestPosting::mortgage()
 {
     QFETCH(int, formMode);
-    QFETCH(QString, principal);
+    QFETCH(RepaymentBoxes, boxes);
     LoanFixture f;
     f.store.goTo(2);
     QVERIFY(f.store.modify(
@@ -392,7 +403,7 @@ void TestPosting::mortgage()
     f.session.FormMode = formMode;
     f.session.handOver.mortgageDateText = QStringLiteral("2012年3月1日");
 
-    f.post({principal, {}, {}, {}});
+    f.post(boxes);
 
     f.store.goTo(2);
     QTEST(f.store.text(第几期), "paidTo");

@@ -48,6 +48,11 @@ void TestRepaymentStart::start_data()
         << C << 4 << 3 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
     QTest::newRow("ledger before its first record")
         << P << 0 << 2 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
+    // The third reminder step leaves the ledger on the header record with the display cleared.
+    QTest::newRow("ledger on the header record")
+        << P << 1 << 2 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
+    QTest::newRow("ledger on another loan than the one shown")
+        << C << 3 << 2 << 0 << false << "" << RepaymentStart::Nothing << 0 << QStringList{noLoan};
     QTest::newRow("ledger displaced: refresh only")
         << I << 2 << 2 << 2 << false << "" << RepaymentStart::RefreshOnly << 0 << QStringList();
     const auto M = RepaymentCommand::Mortgage;

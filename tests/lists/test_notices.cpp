@@ -153,7 +153,9 @@ private slots:
     void noticeLinesThatDependOnTheLoan_data();
     void noticeLinesThatDependOnTheLoan();
     void certificateQuotesTheHistoryVerbatim();
-    void certificateMovesOnToTheNextLoanAndStaysOnTheLast();
+    void certificateLeavesTheCurrentLoanWhereItIs();
+    void calculatorRequestNamesItsInterestInOneNoticeOnly_data();
+    void calculatorRequestNamesItsInterestInOneNoticeOnly();
     void oneLoanNoticeForTheCurrentLoan();
     void manyLoansTwentyToAPage();
     void manyLoansFromTheLastLoan();
@@ -240,7 +242,7 @@ void TestNotices::certificateQuotesTheHistoryVerbatim()
     QCOMPARE(notices::certificateText(notices::noticeValues(f.session)), expected);
 }
 
-void TestNotices::certificateMovesOnToTheNextLoanAndStaysOnTheLast()
+void TestNotices::certificateLeavesTheCurrentLoanWhereItIs()
 {
     NoticeLedger f;
     f.addLoan({{ledger::名, QStringLiteral("甲")}, {ledger::借, naiveTime(2010, 6, 1)}});
@@ -249,22 +251,27 @@ void TestNotices::certificateMovesOnToTheNextLoanAndStaysOnTheLast()
     f.session.ListMode = 2;
     f.nextPage.show();
 
-    const QStringList expected = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙")};
-    for (const QString& name : expected) {
+    // Repeated, the item writes the same loan's certificate: a posting after it acts on the loan
+    // the officer saw last.
+    for (int repeat = 0; repeat < 2; ++repeat) {
         writeRepaymentCertificate(f.session, f.host);
         const QString text = f.textBox.toPlainText();
-        QVERIFY2(text.contains(spaces(7) + name + QStringLiteral("同志：")), qPrintable(text));
+        QVERIFY2(text.contains(spaces(7) + QStringLiteral("甲同志：")), qPrintable(text));
         // A loan whose interest was never settled is settled up to its loan date.
-        const QString loanDay = name == expected.first() ? QStringLiteral("2010年6月1日")
-                                                         : QStringLiteral("2011年7月2日");
-        QVERIFY(text.contains(QStringLiteral("利息结至") + loanDay + QStringLiteral("\n")));
+        QVERIFY(text.contains(QStringLiteral("利息结至2010年6月1日\n")));
         QVERIFY(f.nextPage.isHidden());
         QVERIFY(!f.textBox.isHidden());
+        QCOMPARE(f.session.currentRecord, 2);
+        QCOMPARE(f.store.recordNumber(), 2);
     }
-    QCOMPARE(f.session.currentRecord, 3);
-    QCOMPARE(f.store.recordNumber(), 3);
     QCOMPARE(f.calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("clear"),
-                                   QStringLiteral("clear"), QStringLiteral("clear")}));
+                                   QStringLiteral("clear")}));
+
+    // Left on the header record (the third reminder step), the ledger shows no loan to certify.
+    QVERIFY(f.store.goTo(ledger::kHeaderRecord));
+    writeRepaymentCertificate(f.session, f.host);
+    QCOMPARE(f.textBox.toPlainText(), QString());
+    QCOMPARE(f.store.recordNumber(), ledger::kHeaderRecord);
 }
 
 void TestNotices::oneLoanNoticeForTheCurrentLoan()
@@ -272,19 +279,65 @@ void TestNotices::oneLoanNoticeForTheCurrentLoan()
     NoticeLedger f;
     f.addNamedLoans(3);
     f.session.currentRecord = 3;
+    f.store.goTo(3);
     f.session.FormMode = notices::kCalculatorFormMode;
     f.session.handOver.segmentInterest = 88.888;
-
-    writeNoticeForOneLoan(f.session, f.host);
-
-    f.store.goTo(3);
     const QString expected =
         QStringLiteral(" ") + notices::noticeCopies(notices::noticeValues(f.session));
     QVERIFY(expected.contains(QStringLiteral("并准备88.89元利息")));
+
+    writeNoticeForOneLoan(f.session, f.host);
+
     QCOMPARE(f.textBox.toPlainText(), asShown(expected));
+    QCOMPARE(f.store.recordNumber(), 3);
     QCOMPARE(f.addressed(), twice({QStringLiteral("户2")}));
     QCOMPARE(f.textBox.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(f.calls, QStringList{QStringLiteral("clear")});
+}
+
+void TestNotices::calculatorRequestNamesItsInterestInOneNoticeOnly_data()
+{
+    QTest::addColumn<QString>("first"); // the command run under the calculator's request
+    QTest::newRow("one-loan notice") << "notice";
+    QTest::newRow("certificate") << "certificate";
+    QTest::newRow("many-loans notices") << "many";
+}
+
+// The segment calculator asks for a notice naming 88.89 yuan of interest (FormMode 15717). The
+// first text composed consumes the request: the next borrower's notice names none.
+void TestNotices::calculatorRequestNamesItsInterestInOneNoticeOnly()
+{
+    QFETCH(QString, first);
+    NoticeLedger f;
+    f.addNamedLoans(3);
+    f.session.currentRecord = 2;
+    f.store.goTo(2);
+    f.session.FormMode = notices::kCalculatorFormMode;
+    f.session.handOver.segmentInterest = 88.888;
+    const QString request = QStringLiteral("并准备88.89元利息");
+    notices::NoticePager pager;
+
+    if (first == QStringLiteral("notice")) {
+        writeNoticeForOneLoan(f.session, f.host);
+        QVERIFY(f.textBox.toPlainText().contains(request));
+    } else if (first == QStringLiteral("certificate")) {
+        writeRepaymentCertificate(f.session, f.host);
+    } else {
+        writeNoticesForManyLoans(f.session, f.host, pager);
+        // No notice of a run asks for the calculator's total.
+        QCOMPARE(f.addressed(), twice(loanNames(1, 3)));
+        QVERIFY(!f.textBox.toPlainText().contains(QStringLiteral("并准备")));
+    }
+    QCOMPARE(f.session.FormMode, 0);
+
+    // The officer goes on to the next borrower.
+    f.session.currentRecord = 3;
+    f.store.goTo(3);
+    writeNoticeForOneLoan(f.session, f.host);
+    QCOMPARE(f.addressed(), twice({QStringLiteral("户2")}));
+    QVERIFY(!f.textBox.toPlainText().contains(QStringLiteral("并准备")));
+    writeNoticesForManyLoans(f.session, f.host, pager);
+    QVERIFY(!f.textBox.toPlainText().contains(QStringLiteral("并准备")));
 }
 
 void TestNotices::manyLoansTwentyToAPage()
