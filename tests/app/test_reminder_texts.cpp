@@ -107,7 +107,8 @@ private slots:
         row("due today", 1000, 0, kUnset, -400, kUnset, none, true, false, false);
         row("due 30 days ago", 1000, -30, kUnset, -400, kUnset, none, true, false, false);
         row("due 31 days ago", 1000, -31, kUnset, -400, kUnset, none, false, false, false);
-        // A settled loan reminds of nothing, whatever its follow-up date: nothing clears it.
+        // A settled loan reminds of nothing, not even of a follow-up date reached: no command
+        // clears 约.
         row("settled, due today, follow-up date yesterday", 0, 0, kUnset, -30, -1, none, false,
             false, false);
         row("settled, follow-up date today", 0, 400, kUnset, -400, 0, none, false, false, false);
