@@ -125,12 +125,12 @@ Summary readSummary(Session& session)
         SubjectRow& row = subjects[subject];
         row.subject = subject;
         row.balance.add(balance);
-        const bool repaidThisYear = yearOf(store, ledger::还时) == thisYear;
-        const double repaidThisMonth = repaidThisYear ? store.number(ledger::b2) : 0.0;
+        // The same figures as the totals: b2 holds only the month of the last repayment, so a
+        // loan repaid in several months would show less here than in the text beside it.
         if (grantedThisYear)
-            row.granted.add(balance + repaidThisMonth);
-        if (repaidThisYear)
-            row.collected.add(repaidThisMonth);
+            row.granted.add(balance + principal);
+        if (!nearlyZero(principal))
+            row.collected.add(principal);
     }
     summary.subjects.reserve(int(subjects.size()));
     for (const auto& entry : subjects)

@@ -50,9 +50,9 @@ struct Totals
 struct SubjectRow
 {
     qint64 subject = 0;
-    Tally balance; // 金
-    Tally granted; // loans whose 借 lies in this year: 金, plus b2 when 还时 lies in this year
-    Tally collected; // loans whose 还时 lies in this year: b2
+    Tally balance;   // 金
+    Tally granted;   // loans whose 借 lies in this year: 金 + b, as in Totals
+    Tally collected; // loans whose b is not 0: b, as in Totals
 };
 
 struct Summary

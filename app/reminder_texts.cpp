@@ -11,7 +11,6 @@
 
 #include <QVector>
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -59,6 +58,11 @@ ReminderWindows readReminderWindows(const QString& pzIniPath)
     const std::optional<int> to = days(file, QStringLiteral("跟踪截止天数"));
     windows.followUpFrom = from.value_or(defaults.followUpFrom);
     windows.followUpTo = to.value_or(defaults.followUpTo);
+    windows.furtherBack = days(file, QStringLiteral("备忘回溯天数")).value_or(defaults.furtherBack);
+    windows.limitationAhead =
+        days(file, QStringLiteral("时效提前天数")).value_or(defaults.limitationAhead);
+    windows.limitationBack =
+        days(file, QStringLiteral("时效回溯天数")).value_or(defaults.limitationBack);
     // A window that ends before it starts would silently remind of nothing.
     if (windows.followUpFrom > windows.followUpTo) {
         windows.followUpFrom = defaults.followUpFrom;
@@ -75,7 +79,7 @@ ReminderCollector::ReminderCollector(const QDate& today, const ReminderWindows& 
 const std::vector<int>& ReminderCollector::fields()
 {
     static const std::vector<int> fields = {ledger::名,   ledger::科, ledger::金, ledger::到,
-                                            ledger::展期, ledger::借, ledger::约};
+                                            ledger::展期, ledger::借, ledger::约, ledger::时};
     return fields;
 }
 
@@ -89,53 +93,75 @@ void ReminderCollector::add(int record, const QVariantList& values)
         Due,
         Extension,
         Granted,
-        Reminder
+        Reminder,
+        Limitation
     };
     const QString name = values.at(Name).toString();
     if (name.isEmpty())
         return;
-    // Most loans remind of nothing: a settled loan without a follow-up date reached is passed
-    // over before its other values are converted, and a line is made only for a loan listed.
+    // Most loans remind of nothing: a settled loan is passed over before its dates are
+    // converted, and a line is made only for a loan listed.
     const double balance = values.at(Balance).toDouble();
-    const QDateTime reminder = values.at(Reminder).toDateTime();
-    const bool outstanding = greaterThan(balance, 0.0);
-    if (!outstanding && (isNoDate(reminder) || reminder.date() > m_today))
+    if (!greaterThan(balance, 0.0))
         return;
     auto list = [&](QVector<Line>& lines, const QDate& date, const QString& note = {}) {
         lines.append({date, record, name, intText(values.at(Account).toLongLong()), note, balance});
     };
+    // A date's calendar day, null for no date: the time of day a posting stores is no matter.
+    auto dayOf = [](const QDateTime& value) { return isNoDate(value) ? QDate() : value.date(); };
+    // Whether day lies from behind days before today to ahead days after it.
+    auto within = [this](const QDate& day, qint64 behind, qint64 ahead) {
+        if (!day.isValid())
+            return false;
+        const qint64 offset = m_today.daysTo(day);
+        return offset >= -behind && offset <= ahead;
+    };
 
-    if (outstanding) {
-        const QDateTime due = values.at(Due).toDateTime();
-        const QDateTime extension = values.at(Extension).toDateTime();
-        const QDateTime granted = values.at(Granted).toDateTime();
-        const QDateTime effective = effectiveDueDate(due, extension);
-        if (!isNoDate(effective) && std::abs(m_today.daysTo(effective.date())) <= m_windows.dueDays)
-            list(m_due, effective.date(), effective == due ? QString() : QStringLiteral("(展期)"));
+    const QDateTime due = values.at(Due).toDateTime();
+    const QDateTime effective = effectiveDueDate(due, values.at(Extension).toDateTime());
+    if (within(dayOf(effective), m_windows.dueDays, m_windows.dueDays))
+        list(m_due, effective.date(), effective == due ? QString() : QStringLiteral("(展期)"));
 
-        const qint64 age = isNoDate(granted) ? -1 : granted.date().daysTo(m_today);
-        if (age >= m_windows.followUpFrom && age <= m_windows.followUpTo)
-            list(m_followUp, granted.date());
-    }
+    const QDate granted = dayOf(values.at(Granted).toDateTime());
+    if (within(granted, m_windows.followUpTo, -m_windows.followUpFrom))
+        list(m_followUp, granted);
 
-    if (!isNoDate(reminder) && reminder.date() <= m_today)
-        list(m_further, reminder.date());
+    const QDate reminder = dayOf(values.at(Reminder).toDateTime());
+    if (within(reminder, m_windows.furtherBack, 0))
+        list(m_further, reminder);
+
+    const QDate limitation = dayOf(values.at(Limitation).toDateTime());
+    if (within(limitation, m_windows.limitationBack, m_windows.limitationAhead))
+        list(m_limitation, limitation);
 }
 
 ReminderTexts ReminderCollector::texts() const
 {
+    const QString limitation =
+        textOf(m_limitation,
+               QStringLiteral("时效日期在前") + QString::number(m_windows.limitationBack) +
+                   QStringLiteral("天至后") + QString::number(m_windows.limitationAhead) +
+                   QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意诉讼时效："),
+               QStringLiteral("时效日期"));
+    const QString due =
+        textOf(m_due,
+               QStringLiteral("到期日在前后") + QString::number(m_windows.dueDays) +
+                   QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
+               QStringLiteral("到期日期"));
     ReminderTexts texts;
-    texts.dueSoon = textOf(m_due,
-                           QStringLiteral("到期日在前后") + QString::number(m_windows.dueDays) +
-                               QStringLiteral("天以内、尚有余额的贷款共%1笔，请注意清收和时效："),
-                           QStringLiteral("到期日期"));
+    // A lapsed limitation loses the claim itself, so its dates come first.
+    texts.dueSoon = limitation.isEmpty() || due.isEmpty()
+                        ? limitation + due
+                        : limitation + QStringLiteral("\n\n") + due;
     texts.followUp = textOf(m_followUp,
                             QString::number(m_windows.followUpFrom) + u'至' +
                                 QString::number(m_windows.followUpTo) +
                                 QStringLiteral("天前发放的贷款共%1笔，请做第一次跟踪调查："),
                             QStringLiteral("借款日期"));
-    texts.further =
-        textOf(m_further, QStringLiteral("约定日期已到的贷款共%1笔："), QStringLiteral("约定日期"));
+    texts.further = textOf(m_further,
+                           QStringLiteral("约定日期在近") + QString::number(m_windows.furtherBack) +
+                               QStringLiteral("天以内已到、尚有余额的贷款共%1笔："),
+                           QStringLiteral("约定日期"));
     return texts;
 }
 

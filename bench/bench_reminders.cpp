@@ -7,7 +7,7 @@
 //   then the lookup entries, the village list and tree and the current loan's display.
 // - BM_StartupDataSideWithReminders: the same with the reminder texts filled as the program
 //   does it, gathered in the lookups' read of the ledger (windows read from "pz.ini").
-// - BM_ReadReminderTexts: the reminder texts from a query of their own over the seven fields
+// - BM_ReadReminderTexts: the reminder texts from a query of their own over the eight fields
 //   they need: what a separate pass would add.
 // vs_startup is a case's time ÷ BM_StartupDataSide's for the same N (run that first); due_soon,
 // follow_up and further count the loans listed.
@@ -38,8 +38,11 @@ std::map<int, double>& startupSeconds()
 
 int lineCount(const QString& text)
 {
-    // A heading and a caption line before the loans.
-    return text.isEmpty() ? 0 : int(text.count(u'\n')) - 1;
+    // Each section is a heading and a caption line before its loans, an empty line after it.
+    int lines = 0;
+    for (const QString& section : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+        lines += int(section.count(u'\n')) - 1;
+    return lines;
 }
 
 void reportAgainstStartup(benchmark::State& state, double total, const ReminderTexts& texts)

@@ -8,6 +8,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
+#include "data/values.h"
 #include "tests/support/empty_ledger.h"
 
 #include <QAbstractItemModel>
@@ -26,7 +27,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Now is 5 March 2012. In record order:
-// 2 王五: subject 301002, granted this year with a repayment this year, five-level class empty;
+// 2 王五: subject 301002, granted this year and repaid 300 in January and 500 in February,
+// five-level
+//   class empty;
 // 3 张三: subject 123001, granted this year, interest collected;
 // 4 a record without name, which counts in no balance and no subject;
 // 5 李四: subject 123001 too, granted last year and repaid this year.
@@ -38,7 +41,7 @@ struct SmallLedger : EmptyLedger
                  {ledger::科, qint64(301002000003)},
                  {ledger::金, 2500.5},
                  {ledger::借, naiveTime(2012, 2, 1)},
-                 {ledger::b, 500.0},
+                 {ledger::b, 800.0},
                  {ledger::b2, 500.0},
                  {ledger::还时, naiveTime(2012, 2, 15, 10)},
                  {ledger::旧类, QStringLiteral("正常")}});
@@ -101,8 +104,8 @@ private slots:
         SmallLedger f;
         const generalledger::Totals totals = generalledger::readSummary(f.session).totals;
         compareTally(totals.balance, 1242068.0, 3);
-        compareTally(totals.granted, 1234567.5 + 2500.5 + 500.0, 2);
-        compareTally(totals.principalCollected, 3500.0, 2);
+        compareTally(totals.granted, 1234567.5 + 2500.5 + 800.0, 2);
+        compareTally(totals.principalCollected, 3800.0, 2);
         compareTally(totals.interestCollected, 150.0, 1);
         // 正常, 逾期, 呆滞, 呆账
         compareTally(totals.fourLevel[0], 1234567.5 + 2500.5, 2);
@@ -119,12 +122,24 @@ private slots:
     void subjectRowsGroupAccountsBySubject()
     {
         SmallLedger f;
-        const QVector<SubjectRow> rows = generalledger::readSummary(f.session).subjects;
+        const generalledger::Summary summary = generalledger::readSummary(f.session);
+        const QVector<SubjectRow>& rows = summary.subjects;
         QCOMPARE(rows.size(), 2);
-        // 李四, granted last year, counts in the collections of his subject but not its lending.
-        compareRow(rows[0], 123001, {1239567.5, 2}, {1234567.5, 1}, {1000.0, 1});
-        // Granted this year and repaid this month: the repayment is added back to the lending.
-        compareRow(rows[1], 301002, {2500.5, 1}, {3000.5, 1}, {500.0, 1});
+        // 李四, granted last year, counts in the collections of his subject but not its lending;
+        // his whole year's principal, not only that of the month of his last repayment.
+        compareRow(rows[0], 123001, {1239567.5, 2}, {1234567.5, 1}, {3000.0, 1});
+        // Granted this year and repaid in two months: the year's repayments are added back to
+        // the lending.
+        compareRow(rows[1], 301002, {2500.5, 1}, {3300.5, 1}, {800.0, 1});
+        // Every loan with an amount is named here, so the rows add up to the text's figures.
+        const generalledger::Totals& totals = summary.totals;
+        QCOMPARE(rows[0].granted.count + rows[1].granted.count, totals.granted.count);
+        QVERIFY(
+            nearlyEqual(rows[0].granted.amount + rows[1].granted.amount, totals.granted.amount));
+        QCOMPARE(rows[0].collected.count + rows[1].collected.count,
+                 totals.principalCollected.count);
+        QVERIFY(nearlyEqual(rows[0].collected.amount + rows[1].collected.amount,
+                            totals.principalCollected.amount));
     }
 
     void subjectsAboveTheClosingAccountKeepTheirRows()
@@ -156,8 +171,8 @@ private slots:
             QStringLiteral("次级: 0元   0笔") + kCrLf + QStringLiteral("可疑: 0元   0笔") + kCrLf +
             QStringLiteral("损失: 0元   0笔") + kCrLf + kCrLf +
             QStringLiteral("其中按科目分:见右表") + kCrLf + kCrLf +
-            QStringLiteral("本年累计放出贷款: 1,237,568元  2笔") + kCrLf +
-            QStringLiteral("本年累计收回本金: 3,500元  2笔") + kCrLf +
+            QStringLiteral("本年累计放出贷款: 1,237,868元  2笔") + kCrLf +
+            QStringLiteral("本年累计收回本金: 3,800元  2笔") + kCrLf +
             QStringLiteral("本年累计收回利息: 150元  1笔") + kCrLf;
         QCOMPARE(generalledger::summaryText(generalledger::readSummary(f.session).totals),
                  expected);
@@ -244,7 +259,7 @@ private slots:
         QCOMPARE(first,
                  (QStringList{QStringLiteral("123001"), QStringLiteral("1239567.5"),
                               QStringLiteral("2"), QStringLiteral("1234567.5"), QStringLiteral("1"),
-                              QStringLiteral("1000"), QStringLiteral("1")}));
+                              QStringLiteral("3000"), QStringLiteral("1")}));
 
         window.menu().action(MenuCommand::Refresh)->trigger();
         QVERIFY(!c.listView->isVisibleTo(&window));
