@@ -19,6 +19,8 @@ inline const QString kNoLoan = QStringLiteral("未选中客户");
 inline const QString kBadDate =
     QStringLiteral("提醒日期无法识别，请按\"20080808\"格式填写，什么也没有保存");
 inline const QString kWriteFailed = QStringLiteral("笔记保存失败，什么也没有保存：");
+// Asked when the window is closed with a new entry typed.
+inline const QString kUnsavedEntry = QStringLiteral("备忘录尚未保存，是否保存？");
 
 // One entry as it is appended to 笔记: the text, three blanks, the day it was written as date
 // text (2008年8月8日) and "\r\n". Line breaks typed within the text become "\r\n" too, the line

@@ -12,7 +12,8 @@
 namespace {
 
 const QString kFilter = QStringLiteral("表格文件(*.grd)");
-const QString kExtension = QStringLiteral(".grd");
+const QString kSuffix = QStringLiteral("grd");
+const QString kExtension = QLatin1Char('.') + kSuffix;
 const QString kOpenTitle = QStringLiteral("请输入欲打开的表格文件名：");
 const QString kSaveTitle = QStringLiteral("请输入欲保存到的表格文件名：");
 const QString kSaveAsTitle = QStringLiteral("请输入欲另存到的表格文件名：");
@@ -134,7 +135,7 @@ SheetSave SpreadsheetDocument::save()
     if (!m_fileName.isEmpty())
         return writeTo(m_fileName);
     const std::optional<QString> path =
-        m_session.prompts().saveFile(kSaveTitle, startDirectory(), kFilter);
+        m_session.prompts().saveFile(kSaveTitle, startDirectory(), kFilter, kSuffix);
     if (!path)
         return SheetSave::Cancelled;
     return writeTo(files::withExtension(*path, kExtension));
@@ -143,7 +144,7 @@ SheetSave SpreadsheetDocument::save()
 SheetSave SpreadsheetDocument::saveAs()
 {
     const std::optional<QString> path = m_session.prompts().saveFile(
-        kSaveAsTitle, m_fileName.isEmpty() ? startDirectory() : m_fileName, kFilter);
+        kSaveAsTitle, m_fileName.isEmpty() ? startDirectory() : m_fileName, kFilter, kSuffix);
     if (!path)
         return SheetSave::Cancelled;
     return writeTo(files::withExtension(*path, kExtension));

@@ -38,8 +38,8 @@ enum class SheetSave
 // Every change of the main table, from a command or from editing in the view, marks it as
 // modified; opening or saving it clears the mark. The sub-table is shown from the moment it is
 // loaded until a column merge, or until a table is made or opened; while it is shown the commands
-// still act on the main table (only editing in the view reaches the sub-table, which is never
-// saved).
+// still act on the main table, and the view lets nothing be typed into the sub-table, which is
+// never saved.
 class SpreadsheetDocument : public QObject
 {
     Q_OBJECT

@@ -64,6 +64,10 @@ public:
     // The chosen path, or std::nullopt when the dialog is cancelled.
     virtual std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                             const QString& filter) = 0;
+    // defaultSuffix (without the dot, e.g. "grd"; empty for none) ends the chosen name: one that
+    // does not end in it gets it. The question whether to replace an existing file is asked
+    // about that name, the file that will be written.
     virtual std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
-                                            const QString& filter) = 0;
+                                            const QString& filter,
+                                            const QString& defaultSuffix) = 0;
 };

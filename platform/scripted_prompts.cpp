@@ -168,10 +168,12 @@ std::optional<QString> ScriptedPrompts::openFile(const QString& title,
 
 std::optional<QString> ScriptedPrompts::saveFile(const QString& title,
                                                  const QString& startDirectory,
-                                                 const QString& filter)
+                                                 const QString& filter,
+                                                 const QString& defaultSuffix)
 {
     Answer answer;
-    if (!take({Kind::SaveFile, title, filter, PromptIcon::None, startDirectory}, answer))
+    if (!take({Kind::SaveFile, title, filter, PromptIcon::None, startDirectory, defaultSuffix},
+              answer))
         return std::nullopt;
     return answer.text;
 }

@@ -29,7 +29,8 @@ public:
     };
 
     // One prompt as it was shown. For input boxes text is the prompt and detail the default
-    // value; for file dialogs text is the filter and detail the start directory.
+    // value; for file dialogs text is the filter and detail the start directory, and a save
+    // dialog's default suffix is kept in defaultSuffix.
     struct Shown
     {
         Kind kind;
@@ -37,6 +38,7 @@ public:
         QString text;
         PromptIcon icon;
         QString detail;
+        QString defaultSuffix = {};
     };
 
     ScriptedPrompts();
@@ -66,7 +68,7 @@ public:
     std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
-                                    const QString& filter) override;
+                                    const QString& filter, const QString& defaultSuffix) override;
 
     static QString kindName(Kind kind);
 

@@ -424,8 +424,9 @@ void MortgageCalculator::openFile()
 
 void MortgageCalculator::saveFile()
 {
-    const std::optional<QString> path = m_session.prompts().saveFile(
-        QStringLiteral("保存还款表"), m_session.dataDir().root(), kScheduleFilter);
+    const std::optional<QString> path =
+        m_session.prompts().saveFile(QStringLiteral("保存还款表"), m_session.dataDir().root(),
+                                     kScheduleFilter, QStringLiteral("sgd"));
     if (!path)
         return;
     QString error;

@@ -136,7 +136,7 @@ void RateTableEditor::deleteRow()
 void RateTableEditor::saveTable()
 {
     const std::optional<QString> path =
-        m_session.prompts().saveFile(QStringLiteral("保存表格"), dialogStart(), kFilter);
+        m_session.prompts().saveFile(QStringLiteral("保存表格"), dialogStart(), kFilter, QString());
     if (!path)
         return;
     if (!m_table.save(*path)) {

@@ -3,6 +3,7 @@
 #include "data/current_loan_position.h"
 #include "data/record_store.h"
 #include "data/session.h"
+#include "lists/notice_sheets.h"
 #include "lists/notices.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/list_host.h"
@@ -84,10 +85,10 @@ void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager&
 
 void printLargeText(Session& session, ListHost& host, const TextPrintSteps& steps)
 {
-    reportPrintResult(
-        session.prompts(),
-        printText(host.textBox->toPlainText(), session.dataDir().root(), host.owner, steps),
-        QStringLiteral("文本"));
+    reportPrintResult(session.prompts(),
+                      printText(notices::printSheets(host.textBox->toPlainText()),
+                                session.dataDir().root(), host.owner, steps),
+                      QStringLiteral("文本"));
 }
 
 void runMortgageList(Session& session, ListHost& host, MortgageList list)

@@ -35,8 +35,9 @@ void writeNoticesForManyLoans(Session& session, ListHost& host, notices::NoticeP
 // a refresh instead.
 void writeNextNoticePage(Session& session, ListHost& host, notices::NoticePager& pager);
 
-// "&O.打印开始": prints the whole text of the large text box after the print dialog; a machine
-// without a printer gets a PDF file in the data directory and the officer is told where.
+// "&O.打印开始": prints the whole text of the large text box after the print dialog, every copy
+// of a notice and every certificate on a sheet of its own; a machine without a printer gets a
+// PDF file in the data directory and the officer is told where.
 void printLargeText(Session& session, ListHost& host, const TextPrintSteps& steps = {});
 
 // "&3.逾期未还按揭户", "&4.本月需还按揭户", "&5.下月需还按揭户": the list in the result list

@@ -151,7 +151,7 @@ void ResultListWindow::saveGrid()
     if (file.isEmpty()) {
         const std::optional<QString> chosen = m_session.prompts().saveFile(
             QStringLiteral("请输入欲保存到的表格文件名："), m_session.dataDir().root(),
-            QStringLiteral("表格文件(*.grd)"));
+            QStringLiteral("表格文件(*.grd)"), QStringLiteral("grd"));
         if (!chosen)
             return;
         file = files::withExtension(*chosen, QStringLiteral(".grd"));

@@ -4,6 +4,7 @@
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
+#include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
 #include "platform/ui/proportional_layout.h"
 #include "platform/window_geometry.h"
@@ -93,6 +94,24 @@ LoanNotesWindow::LoanNotesWindow(Session& session, NotesMode mode, QWidget* pare
 
     connect(m_remind, &QCheckBox::clicked, this, &LoanNotesWindow::remindClicked);
     connect(m_done, &QPushButton::clicked, this, &LoanNotesWindow::donePressed);
+}
+
+void LoanNotesWindow::reject()
+{
+    // An entry of blanks would store nothing, so it is not asked about.
+    if (m_mode == NotesMode::Write && !m_entry->toPlainText().trimmed().isEmpty()) {
+        switch (m_session.prompts().askYesNoCancel(titles::Question, loannotes::kUnsavedEntry,
+                                                   PromptIcon::Question)) {
+        case YesNoCancel::Yes:
+            donePressed();
+            return;
+        case YesNoCancel::No:
+            break;
+        case YesNoCancel::Cancel:
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void LoanNotesWindow::remindClicked()

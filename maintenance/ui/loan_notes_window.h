@@ -15,8 +15,10 @@ class Session;
 // The loan-notes window over the ledger's current record, modal. It shows the loan's notes; in
 // write mode it also takes a new entry and a follow-up date, which "写好了" stores (the window
 // stays open with its boxes as they are when the date cannot be read or the store fails). In
-// read mode "不看了" only closes it; so does the close box in either mode, storing nothing. Its
-// place and size are remembered under "窗口7" in "peizi.ini"; its controls scale with it.
+// read mode "不看了" only closes it. Escape and the close box store nothing; with a new entry
+// typed they first ask whether to store it: Yes stores as "写好了" does, No closes, Cancel keeps
+// the window. Its place and size are remembered under "窗口7" in "peizi.ini"; its controls
+// scale with it.
 class LoanNotesWindow : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
     QPushButton* doneButton() const { return m_done; }
     QLabel* earlierNotesLabel() const { return m_earlierLabel; }
     QLabel* entryLabel() const { return m_entryLabel; }
+
+    // Escape and the close box.
+    void reject() override;
 
 private:
     void remindClicked();

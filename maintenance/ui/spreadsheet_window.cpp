@@ -192,6 +192,8 @@ void SpreadsheetWindow::placeGrid()
 
 void SpreadsheetWindow::showTable()
 {
+    // The sub-table is only read: typing into it would be lost at the merge.
+    m_grid->setReadOnly(m_document.showingSubTable());
     m_grid->bind(&m_document.shownTable());
     m_grid->setCursor(1, 1);
 }

@@ -36,6 +36,16 @@ void GridModel::setCaptions(const QStringList& captions)
     emit sourceLayoutChanged();
 }
 
+void GridModel::setReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    // The views ask for the flags anew.
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int GridModel::frozenRows() const
 {
     return captionRows() + (m_source ? qMax(0, m_source->headerRows()) : 0);
@@ -114,7 +124,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || !m_source || role != Qt::EditRole || isCaptionRow(index.row()))
+    if (!index.isValid() || !m_source || role != Qt::EditRole || m_readOnly ||
+        isCaptionRow(index.row()))
         return false;
     const int row = sourceRow(index.row());
     const int column = sourceColumn(index.column());
@@ -127,7 +138,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (isCaptionRow(index.row()))
+    if (m_readOnly || isCaptionRow(index.row()))
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

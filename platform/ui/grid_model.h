@@ -46,6 +46,10 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A read-only model shows the source but lets no cell be edited.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
     // Editing stores the typed text as the cell's input format keeps it (the source's
     // normaliser).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -64,4 +68,5 @@ private:
 
     QPointer<GridSource> m_source;
     QStringList m_captions;
+    bool m_readOnly = false;
 };

@@ -78,6 +78,16 @@ GridSource* GridView::source() const
     return m_model->source();
 }
 
+void GridView::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+}
+
+bool GridView::isReadOnly() const
+{
+    return m_model->isReadOnly();
+}
+
 void GridView::refresh()
 {
     applyLayout();
@@ -185,7 +195,7 @@ void GridView::paste()
 {
     GridSource* source = m_model->source();
     const QString text = QGuiApplication::clipboard()->text();
-    if (!source || text.isEmpty())
+    if (!source || text.isEmpty() || isReadOnly())
         return;
     source->pasteText(qMax(1, cursorRow()), qMax(1, cursorColumn()), text);
 }

@@ -54,6 +54,11 @@ public:
     // Reads the source's sizes, header counts and merges anew and repaints.
     void refresh();
 
+    // A read-only view shows its source but changes no cell: nothing can be typed in, and paste()
+    // does nothing.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
     // Caption mode: the texts are shown in a caption row (row 0) above row 1, one per column
     // from column 1. An empty list leaves caption mode.
     void setCaptions(const QStringList& captions);

@@ -1,6 +1,7 @@
 #include "platform/ui/qt_prompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,10 +145,28 @@ std::optional<QString> QtPrompts::openFile(const QString& title, const QString& 
 }
 
 std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& startDirectory,
-                                           const QString& filter)
+                                           const QString& filter, const QString& defaultSuffix)
 {
-    const QString path = QFileDialog::getSaveFileName(m_parent, title, startDirectory, filter);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    // The dialog's own question would look at the name as typed (a native dialog knows nothing
+    // of the suffix), so the question is asked here, about the name the file gets.
+    QFileDialog dialog(m_parent, title, startDirectory, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QString ending = QLatin1Char('.') + defaultSuffix;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        QString path = dialog.selectedFiles().value(0);
+        if (path.isEmpty())
+            return std::nullopt;
+        if (!defaultSuffix.isEmpty() && !path.endsWith(ending, Qt::CaseInsensitive))
+            path += ending;
+        if (!QFileInfo::exists(path) ||
+            askYesNo(titles::Question,
+                     QStringLiteral("“%1”已经存在，是否替换？").arg(QFileInfo(path).fileName()),
+                     PromptIcon::Question) == YesNo::Yes)
+            return path;
+        dialog.selectFile(path);
+    }
 }

@@ -25,7 +25,7 @@ public:
     std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
-                                    const QString& filter) override;
+                                    const QString& filter, const QString& defaultSuffix) override;
 
 private:
     // A window that closes while a box is up must not leave a dangling parent behind.

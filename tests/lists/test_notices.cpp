@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "lists/list_table.h"
 #include "lists/mortgage_lists.h"
+#include "lists/notice_sheets.h"
 #include "lists/notices.h"
 #include "lists/ui/list_host.h"
 #include "lists/ui/notice_commands.h"
@@ -129,6 +130,34 @@ QStringList loanNames(int first, int last)
     return names;
 }
 
+// The pages of a PDF file as the file itself counts them.
+int pdfPages(const QString& path)
+{
+    const QByteArray pdf = readBytes(path);
+    return int(pdf.count("/Type /Page") - pdf.count("/Type /Pages"));
+}
+
+QStringList linesWithText(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            kept << line;
+    }
+    return kept;
+}
+
+// A repayment history of the given number of postings.
+QString postings(int count)
+{
+    QString history = QStringLiteral("原贷金额：50000元");
+    for (int n = 1; n <= count; ++n)
+        history += kLineBreak + spaces(5) +
+                   QStringLiteral("2011年%1月%2日").arg(1 + n % 12).arg(n % 28 + 1) +
+                   QStringLiteral("   还本：100元    付息：12.5元");
+    return history;
+}
+
 // Runs step on the next modal window to appear, once the event loop shows it.
 void onNextModal(const std::function<void(QWidget*)>& step)
 {
@@ -163,6 +192,8 @@ private slots:
     void printingWithoutAPrinterWritesAPdf();
     void printDialogDecidesWhetherAnythingPrints();
     void printoutNeverEndsOnAnEmptyPage();
+    void everyCopyIsPrintedWholeOnASheetOfItsOwn_data();
+    void everyCopyIsPrintedWholeOnASheetOfItsOwn();
     void mortgageListsByMonthsSincePaid();
     void mortgageListKeepsLedgerNamesAndShowsPaidToColumn();
 };
@@ -439,7 +470,7 @@ void TestNotices::printDialogDecidesWhetherAnythingPrints()
     steps.hasPrinter = [] { return true; };
     steps.choosePrinter = [](QPrinter&) { return false; };
 
-    PrintResult result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
+    PrintResult result = printText({QStringLiteral("催收通知书")}, dir.path(), nullptr, steps);
     QCOMPARE(result.outcome, PrintResult::Outcome::Cancelled);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
@@ -448,7 +479,7 @@ void TestNotices::printDialogDecidesWhetherAnythingPrints()
         printer.setOutputFileName(printed);
         return true;
     };
-    result = printText(QStringLiteral("催收通知书"), dir.path(), nullptr, steps);
+    result = printText({QStringLiteral("催收通知书")}, dir.path(), nullptr, steps);
     QCOMPARE(result.outcome, PrintResult::Outcome::Printed);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("printed.pdf")});
 }
@@ -460,14 +491,90 @@ void TestNotices::printoutNeverEndsOnAnEmptyPage()
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("pages.pdf")));
-        return printTextTo(text, printer);
+        return int(printSheetsTo({text}, printer).size());
     };
+    // Three copies as one sheet are too long for one page even in small print.
     const QString text = notices::noticeCopies(fixtureValues()).repeated(3);
     const int pages = pagesOf(text);
     QVERIFY(pages >= 2);
     QCOMPARE(pagesOf(text + kLineBreak.repeated(200)), pages);
     // A line far wider than the page goes on over several printed lines and a page more.
     QVERIFY(pagesOf(text + QStringLiteral("还").repeated(3000)) > pages);
+}
+
+// Whatever the large text box holds, each copy of a notice and each certificate is printed from
+// the top of a sheet of its own, and whole: its title on the same line of every sheet, its date
+// last, nothing left out. A certificate too long for 12 points is printed smaller to fit.
+void TestNotices::everyCopyIsPrintedWholeOnASheetOfItsOwn_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("historyPostings");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("smaller");
+
+    QTest::newRow("&1.一户") << QStringLiteral("one") << 0 << 2 << false;
+    QTest::newRow("&2.多户, 20 loans") << QStringLiteral("many") << 0 << 40 << false;
+    QTest::newRow("&K.还款证明") << QStringLiteral("certificate") << 3 << 1 << false;
+    QTest::newRow("&K.还款证明, 40 postings") << QStringLiteral("certificate") << 40 << 1 << true;
+}
+
+void TestNotices::everyCopyIsPrintedWholeOnASheetOfItsOwn()
+{
+    QFETCH(QString, command);
+    QFETCH(int, historyPostings);
+    QFETCH(int, pages);
+    QFETCH(bool, smaller);
+    NoticeLedger f;
+    f.addNamedLoans(25);
+    f.store.goTo(3);
+    QVERIFY(f.store.modify({{ledger::备, postings(historyPostings)}}));
+    f.session.currentRecord = 3;
+    notices::NoticePager pager;
+    if (command == QStringLiteral("one"))
+        writeNoticeForOneLoan(f.session, f.host);
+    else if (command == QStringLiteral("many"))
+        writeNoticesForManyLoans(f.session, f.host, pager);
+    else
+        writeRepaymentCertificate(f.session, f.host);
+    const QString text = f.textBox.toPlainText();
+    const bool notice = command != QStringLiteral("certificate");
+    const QString title = notice ? QStringLiteral("催收通知书") : QStringLiteral("还款证明");
+    const QString dateLine = spaces(notice ? 35 : 29) + QStringLiteral("2012年3月5日");
+
+    // The command prints as many sheets.
+    const QString printed = f.path(QStringLiteral("printed.pdf"));
+    TextPrintSteps steps;
+    steps.hasPrinter = [] { return true; };
+    steps.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    printLargeText(f.session, f.host, steps);
+    QCOMPARE(pdfPages(printed), pages);
+
+    // What is on each of them.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(f.path(QStringLiteral("pages.pdf")));
+    const QList<PrintedPage> drawn = printSheetsTo(notices::printSheets(text), printer);
+    QCOMPARE(drawn.size(), pages);
+    QCOMPARE(pdfPages(f.path(QStringLiteral("pages.pdf"))), pages);
+    QStringList allDrawn;
+    for (const PrintedPage& page : drawn) {
+        QCOMPARE(page.lines.indexOf(spaces(notice ? 17 : 20) + title), notice ? 8 : 3);
+        QCOMPARE(page.lines.count(spaces(notice ? 17 : 20) + title), 1);
+        QCOMPARE(page.lines.last(), dateLine);
+        if (notice)
+            QCOMPARE(page.lines.size(), 30);
+        if (smaller)
+            QVERIFY2(page.pointSize < 12.0 && page.pointSize >= 7.0,
+                     qPrintable(QString::number(page.pointSize)));
+        else
+            QCOMPARE(page.pointSize, 12.0);
+        allDrawn += page.lines;
+    }
+    QCOMPARE(linesWithText(allDrawn), linesWithText(text.split(QLatin1Char('\n'))));
 }
 
 void TestNotices::mortgageListsByMonthsSincePaid()

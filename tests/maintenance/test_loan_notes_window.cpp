@@ -79,7 +79,8 @@ class TestLoanNotesWindow : public QObject
 private slots:
     void writtenEntryIsStoredAndShownInTheCaption();
     void readModeShowsTheNotesOnly();
-    void closeBoxStoresNothing();
+    void closingWithAnEntry_data();
+    void closingWithAnEntry();
     void unreadableDateKeepsTheWindowOpen();
     void checkBoxCounter();
     void displacedLedger_data();
@@ -138,22 +139,72 @@ void TestLoanNotesWindow::readModeShowsTheNotesOnly()
     QCOMPARE(f.notesOf(3), kOldNotes);
 }
 
-void TestLoanNotesWindow::closeBoxStoresNothing()
+// Escape and the close box ask before a typed entry is thrown away: Yes stores it as "写好了"
+// does, No closes storing nothing, Cancel keeps the window with its boxes.
+void TestLoanNotesWindow::closingWithAnEntry_data()
 {
+    QTest::addColumn<bool>("escape"); // else the close box
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<YesNoCancel>("answer");
+    QTest::addColumn<bool>("stored");
+
+    const QString entry = QStringLiteral("已走访，借款人答应秋收后还款");
+    QTest::newRow("close box, yes") << false << entry << true << YesNoCancel::Yes << true;
+    QTest::newRow("escape, yes") << true << entry << true << YesNoCancel::Yes << true;
+    QTest::newRow("close box, no") << false << entry << true << YesNoCancel::No << false;
+    QTest::newRow("escape, cancel") << true << entry << true << YesNoCancel::Cancel << false;
+    QTest::newRow("close box, no entry")
+        << false << QString() << false << YesNoCancel::Cancel << false;
+    QTest::newRow("escape, blanks only")
+        << true << QStringLiteral("  \n ") << false << YesNoCancel::Cancel << false;
+}
+
+void TestLoanNotesWindow::closingWithAnEntry()
+{
+    QFETCH(bool, escape);
+    QFETCH(QString, entry);
+    QFETCH(bool, asked);
+    QFETCH(YesNoCancel, answer);
+    QFETCH(bool, stored);
     NotesWindowFixture f;
+    f.store.goTo(3);
+    const QDateTime noFollowUp = f.store.dateTime(ledger::约);
+    if (asked)
+        f.prompts.answerYesNoCancel(answer);
     bool opened = false;
-    onModal(&opened, [](LoanNotesWindow* window) {
-        window->entryBox()->setPlainText(QStringLiteral("已走访"));
+    bool stillOpen = false;
+    QString keptEntry;
+    onModal(&opened, [&](LoanNotesWindow* window) {
+        window->entryBox()->setPlainText(entry);
         window->followUpBox()->setText(QStringLiteral("20080901"));
-        window->close();
+        if (escape)
+            QTest::keyClick(window->entryBox(), Qt::Key_Escape);
+        else
+            window->close();
+        stillOpen = window->isVisible();
+        keptEntry = window->entryBox()->toPlainText();
+        window->entryBox()->clear(); // so that the window now closes unasked
     });
 
     openLoanNotes(f.session, f.host, NotesMode::Write);
 
     QVERIFY(opened);
-    QCOMPARE(f.refreshes, 0);
-    QCOMPARE(f.notesOf(3), kOldNotes);
-    QVERIFY(f.prompts.shown().isEmpty());
+    const ScriptedPrompts::Shown question = f.prompts.shown().value(0);
+    QCOMPARE(f.prompts.shownTexts(),
+             asked ? QStringList{QStringLiteral("备忘录尚未保存，是否保存？")} : QStringList());
+    if (asked) {
+        QCOMPARE(question.kind, ScriptedPrompts::Kind::YesNoCancel);
+        QCOMPARE(question.title, titles::Question);
+    }
+    QCOMPARE(stillOpen, answer == YesNoCancel::Cancel && asked);
+    if (stillOpen)
+        QCOMPARE(keptEntry, entry);
+    QCOMPARE(f.notesOf(3),
+             stored ? kOldNotes + entry + QStringLiteral("   2008年8月8日\r\n") : kOldNotes);
+    QCOMPARE(f.store.dateTime(ledger::约), stored ? naiveTime(2008, 9, 1) : noFollowUp);
+    QCOMPARE(f.refreshes, stored ? 1 : 0);
+    QCOMPARE(f.prompts.pendingAnswers(), 0);
 }
 
 void TestLoanNotesWindow::unreadableDateKeepsTheWindowOpen()

@@ -210,8 +210,11 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("询问"));
         QCOMPARE(question.text, kQuestion);
         QCOMPARE(question.icon, PromptIcon::Question);
-        if (answer == YesNoCancel::Yes)
+        if (answer == YesNoCancel::Yes) {
             QCOMPARE(f.prompts.shown().at(1).title, QStringLiteral("请输入欲保存到的表格文件名："));
+            // The dialog asks about replacing the file that is written, suffix and all.
+            QCOMPARE(f.prompts.shown().at(1).defaultSuffix, QStringLiteral("grd"));
+        }
         if (goesOn) {
             QCOMPARE(document.table().rowCount(), 50);
             QCOMPARE(document.table().columnCount(), 10);
@@ -374,6 +377,7 @@ private slots:
         trigger(w.window, {QStringLiteral("&F.文件"), QStringLiteral("&A.另存为")});
         const QString file = w.f.path(QStringLiteral("报表.grd"));
         QCOMPARE(w.f.prompts.shown().first().title, QStringLiteral("请输入欲另存到的表格文件名："));
+        QCOMPARE(w.f.prompts.shown().first().defaultSuffix, QStringLiteral("grd"));
         QCOMPARE(w.window.document().fileName(), file);
         QVERIFY(!w.window.document().isModified());
         trigger(w.window, {QStringLiteral("&F.文件"), QStringLiteral("&N.新建表格")});
@@ -386,7 +390,8 @@ private slots:
         QCOMPARE(w.f.prompts.pendingAnswers(), 0);
     }
 
-    // The sub-table is only read: saving after it writes the main table's own file.
+    // The sub-table is only read: nothing can be typed into it, and saving after it writes the
+    // main table's own file.
     void saveAfterTheSubTableWritesTheMainFile()
     {
         WindowFixture w;
@@ -402,12 +407,18 @@ private slots:
         trigger(w.window, {QStringLiteral("&F.文件"), QStringLiteral("&B.欲并入子表")});
         QVERIFY(w.window.windowTitle().contains(QStringLiteral("子表.grd")));
         QCOMPARE(w.window.grid()->source(), &w.window.document().subTable());
+        QAbstractItemModel* model = w.window.grid()->model();
+        const QModelIndex cell = model->index(1, 1);
+        QVERIFY(!(model->flags(cell) & Qt::ItemIsEditable));
+        QVERIFY(!model->setData(cell, QStringLiteral("99")));
+        QCOMPARE(w.window.document().subTable().cellText(2, 2), QStringLiteral("1"));
 
         // While the sub-table is shown the commands change the main table.
         w.window.grid()->setCursor(2, 2);
         trigger(w.window, {QStringLiteral("&C.单元格"), QStringLiteral("&R.本列并表")});
         QCOMPARE(w.window.grid()->source(), &w.table());
         QCOMPARE(w.window.windowTitle(), QStringLiteral("表格"));
+        QVERIFY(model->flags(cell) & Qt::ItemIsEditable);
         trigger(w.window, {QStringLiteral("&F.文件"), QStringLiteral("&S.保存表格")});
 
         QCOMPARE(fileHash(subFile), subHash);

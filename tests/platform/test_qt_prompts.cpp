@@ -1,7 +1,12 @@
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +39,43 @@ void answerBox(const QString& buttonText, QString* title, QStringList* buttons)
     });
 }
 
+// Acts on the save dialog once it is up: types the name and accepts, or cancels when the name is
+// empty. Counts the dialogs shown.
+void answerSaveDialog(const QString& name, int* shown)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerSaveDialog(name, shown);
+            return;
+        }
+        ++*shown;
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Clicks the button of the question about replacing a file once it is up; records its text.
+void answerReplaceQuestion(const QString& buttonText, QString* text)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            answerReplaceQuestion(buttonText, text);
+            return;
+        }
+        *text = box->text();
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == buttonText)
+                button->click();
+        }
+    });
+}
+
 } // namespace
 
 class TestQtPrompts : public QObject
@@ -44,6 +86,8 @@ private slots:
     void yesNoCancel_data();
     void yesNoCancel();
     void inputBoxes();
+    void saveDialogAsksAboutTheFileWritten_data();
+    void saveDialogAsksAboutTheFileWritten();
 };
 
 void TestQtPrompts::yesNoCancel_data()
@@ -107,6 +151,55 @@ void TestQtPrompts::inputBoxes()
 
     answerBox(QStringLiteral("取消"), &title, &buttons);
     QCOMPARE(prompts.inputInt(QString(), QStringLiteral("分钟"), 5, 1, 60), std::nullopt);
+}
+
+// The name is typed without its suffix; the question about replacing a file is asked about the
+// name with it. No shows the dialog again (cancelled here).
+void TestQtPrompts::saveDialogAsksAboutTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer"); // to the question; empty: none is expected
+    QTest::addColumn<QString>("chosen"); // empty: cancelled
+
+    QTest::newRow("existing table, replace")
+        << QStringLiteral("月报") << QStringLiteral("是") << QStringLiteral("月报.grd");
+    QTest::newRow("existing table, keep")
+        << QStringLiteral("月报") << QStringLiteral("否") << QString();
+    QTest::newRow("typed with the suffix")
+        << QStringLiteral("月报.grd") << QStringLiteral("是") << QStringLiteral("月报.grd");
+    QTest::newRow("new table") << QStringLiteral("新表") << QString() << QStringLiteral("新表.grd");
+    QTest::newRow("another suffix gets the table's")
+        << QStringLiteral("月报.txt") << QString() << QStringLiteral("月报.txt.grd");
+}
+
+void TestQtPrompts::saveDialogAsksAboutTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("月报.grd"), QStringLiteral("月报.txt")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QtPrompts prompts;
+    int dialogs = 0;
+    QString question;
+    answerSaveDialog(typed, &dialogs);
+    if (!answer.isEmpty())
+        answerReplaceQuestion(answer, &question);
+    if (answer == QStringLiteral("否"))
+        answerSaveDialog(QString(), &dialogs);
+
+    const std::optional<QString> path =
+        prompts.saveFile(QStringLiteral("请输入欲保存到的表格文件名："), dir.path(),
+                         QStringLiteral("表格文件(*.grd)"), QStringLiteral("grd"));
+
+    QCOMPARE(path, chosen.isEmpty() ? std::nullopt : std::optional<QString>(dir.filePath(chosen)));
+    QCOMPARE(question,
+             answer.isEmpty() ? QString() : QStringLiteral("“月报.grd”已经存在，是否替换？"));
+    QCOMPARE(dialogs, answer == QStringLiteral("否") ? 2 : 1);
 }
 
 QTEST_MAIN(TestQtPrompts)

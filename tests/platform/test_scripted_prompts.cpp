@@ -34,7 +34,8 @@ void TestScriptedPrompts::answersInOrderAndRecordsEveryPrompt()
     QCOMPARE(prompts.openFile(QStringLiteral("请先将黑名单写入文本文档"), QStringLiteral("/tmp"),
                               QStringLiteral("文本文件 (*.txt)")),
              std::optional<QString>(QStringLiteral("/tmp/黑名单.txt")));
-    QCOMPARE(prompts.saveFile(QString(), QString(), QString()), std::nullopt);
+    QCOMPARE(prompts.saveFile(QString(), QString(), QString(), QStringLiteral("grd")),
+             std::nullopt);
 
     QCOMPARE(prompts.pendingAnswers(), 0);
     QCOMPARE(prompts.shown().size(), 7);
@@ -48,6 +49,7 @@ void TestScriptedPrompts::answersInOrderAndRecordsEveryPrompt()
     QCOMPARE(message.icon, PromptIcon::Information);
     QCOMPARE(prompts.shown().at(3).detail, QStringLiteral("5"));
     QCOMPARE(prompts.shown().at(5).detail, QStringLiteral("/tmp"));
+    QCOMPARE(prompts.shown().at(6).defaultSuffix, QStringLiteral("grd"));
     QCOMPARE(prompts.shownTexts().mid(0, 3),
              (QStringList{QStringLiteral("真的要删?"), QStringLiteral("已删除!"),
                           QStringLiteral("村名")}));
