@@ -76,7 +76,7 @@ bool copy(const QString& from, const QString& to, QString* error)
     // Qt copies into a temporary file and renames it into place with the source's permissions.
     QFile source(from);
     if (!source.copy(to))
-        return fail(error, source.errorString());
+        return fail(error, QStringLiteral("无法复制 %1：%2").arg(from, source.errorString()));
     QFile::setPermissions(to, kPrivateFile);
     return true;
 }
