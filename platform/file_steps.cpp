@@ -1,9 +1,8 @@
 #include "platform/file_steps.h"
 
-#include "platform/file_ops.h"
-
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,5 +72,11 @@ bool FileSteps::sync(const QString& path, QString* error) const
 
 bool FileSteps::move(const QString& from, const QString& to, QString* error) const
 {
-    return files::move(from, to) || fail(error, QStringLiteral("无法把 %1 移到 %2").arg(from, to));
+    // rename(2) alone: never the copy that a move to another drive falls back to, which a kill
+    // could leave cut off under the new name.
+    struct stat target;
+    if (::lstat(QFile::encodeName(to).constData(), &target) == 0)
+        return fail(error, QStringLiteral("%1 已经存在").arg(to));
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+           failWithErrno(error, from);
 }

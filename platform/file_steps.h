@@ -22,6 +22,7 @@ public:
     // Makes what was written into the file, or the names in the folder, last on the disk: a
     // power cut or a pulled drive afterwards keeps them.
     virtual bool sync(const QString& path, QString* error) const;
-    // Moves a file or a folder as files::move does: never over an existing target.
+    // Renames a file or a folder within its drive, never over an existing target and never by
+    // copying.
     virtual bool move(const QString& from, const QString& to, QString* error) const;
 };
