@@ -42,8 +42,9 @@ Login::Login(Session& session) : m_session(session)
     const DataDir& dir = session.dataDir();
     // An import or restore cut off by a kill is finished before anything is read.
     finishInterruptedReplacement(dir);
-    if (ledgerExists(dir))
-        takeDailySnapshot(dir, session.clock().today());
+    QString error;
+    if (ledgerExists(dir) && !takeDailySnapshot(dir, session.clock().today(), &error))
+        session.prompts().message(titles::Warning, SnapshotNotMade + error, PromptIcon::Warning);
     RecordStore& store = session.store();
     if (settings::exists(dir) && settings::open(store, dir))
         m_autoPrintCaption =

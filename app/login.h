@@ -41,11 +41,16 @@ inline const QString IsOn = QStringLiteral("无需打印"); // at creation, when
 inline const QString JustSwitchedOn = QStringLiteral("不需打印"); // right after switching it on
 } // namespace autoprintcaption
 
+// Shown when the day's snapshot could not be made, followed by the reason.
+inline const QString SnapshotNotMade =
+    QStringLiteral("今天的数据恢复点没有建成（数据恢复 菜单要用），下次启动时会再试。原因：");
+
 class Login
 {
 public:
-    // The window-creation steps: the day's snapshot when a ledger exists, then the settings table
-    // opened and left current, and the caption of the automatic-printing item read from it.
+    // The window-creation steps: the day's snapshot when a ledger exists (SnapshotNotMade when it
+    // cannot be made), then the settings table opened and left current, and the caption of the
+    // automatic-printing item read from it.
     explicit Login(Session& session);
 
     LoginMode mode() const { return m_mode; }

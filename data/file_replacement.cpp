@@ -3,7 +3,9 @@
 #include "platform/file_ops.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -56,32 +58,49 @@ bool parsePlan(const QByteArray& bytes, Plan* plan)
 
 // Moves a file of the data directory into the keep folder, unless an earlier, interrupted run of
 // the same plan did so already.
-bool keepAside(const DataDir& dir, const DataDir& keep, const QString& name)
+bool keepOneAside(const FileSteps& steps, const DataDir& dir, const DataDir& keep,
+                  const QString& name)
 {
     if (!files::exists(dir.path(name)) || files::exists(keep.path(name)))
         return true;
-    return files::move(dir.path(name), keep.path(name));
+    return steps.move(dir.path(name), keep.path(name), nullptr);
 }
 
-bool carryOut(const DataDir& dir, const Plan& plan)
+// Moves a file and the engine's journal beside it into the keep folder. A journal that cannot
+// follow takes the file back: a table is never parted from its journal.
+bool keepAside(const FileSteps& steps, const DataDir& dir, const DataDir& keep, const QString& name)
+{
+    if (!keepOneAside(steps, dir, keep, name))
+        return false;
+    if (keepOneAside(steps, dir, keep, name + kJournalSuffix))
+        return true;
+    if (files::exists(keep.path(name)) && !files::exists(dir.path(name)))
+        steps.move(keep.path(name), dir.path(name), nullptr);
+    return false;
+}
+
+// Carries the plan out in its order and stops at the first file that cannot be kept aside, whose
+// successor then stays in the staging folder.
+bool carryOut(const FileSteps& steps, const DataDir& dir, const Plan& plan)
 {
     const DataDir staging(dir.path(kStagingFolder));
     const DataDir keep(dir.path(plan.keepFolder));
-    bool ok = files::makeDir(keep.root());
+    if (!files::makeDir(keep.root()))
+        return false;
     for (const QString& name : plan.replaced) {
         const QString staged = staging.path(name);
         if (!files::exists(staged))
             continue; // already in place
-        ok = keepAside(dir, keep, name) && keepAside(dir, keep, name + kJournalSuffix) && ok;
         // rename(2) puts the new file in place in one step, over anything still there.
-        ok = std::rename(QFile::encodeName(staged).constData(),
-                         QFile::encodeName(dir.path(name)).constData()) == 0 &&
-             ok;
+        if (!keepAside(steps, dir, keep, name) ||
+            std::rename(QFile::encodeName(staged).constData(),
+                        QFile::encodeName(dir.path(name)).constData()) != 0)
+            return false;
     }
-    for (const QString& name : plan.removed)
-        ok = keepAside(dir, keep, name) && keepAside(dir, keep, name + kJournalSuffix) && ok;
-    if (!ok)
-        return false;
+    for (const QString& name : plan.removed) {
+        if (!keepAside(steps, dir, keep, name))
+            return false;
+    }
     // The plan goes first: a staging folder without a plan is thrown away by the next start.
     return files::remove(staging.path(kPlanFile)) && files::removeDir(staging.root());
 }
@@ -116,17 +135,18 @@ bool finishInterruptedReplacement(const DataDir& dir)
     if (!bytes)
         return files::removeDir(staging.root());
     Plan plan;
-    return parsePlan(*bytes, &plan) && carryOut(dir, plan);
+    return parsePlan(*bytes, &plan) && carryOut(FileSteps::real(), dir, plan);
 }
 
-FileReplacement::FileReplacement(const DataDir& dir, const QString& keepFolder)
-    : m_dir(dir), m_keepFolder(keepFolder)
+FileReplacement::FileReplacement(const DataDir& dir, const QString& keepFolder,
+                                 const FileSteps& steps)
+    : m_dir(dir), m_keepFolder(keepFolder), m_steps(&steps)
 {
 }
 
 FileReplacement::~FileReplacement()
 {
-    if (m_begun && !m_committed && !files::exists(stagedPath(kPlanFile)))
+    if (m_begun && !m_committed && !QFileInfo(stagedPath(kPlanFile)).isFile())
         files::removeDir(m_dir.path(kStagingFolder));
 }
 
@@ -162,25 +182,34 @@ QString FileReplacement::keepPath() const
     return m_dir.path(m_keepFolder);
 }
 
-bool FileReplacement::commit(QString* error)
+ReplacementOutcome FileReplacement::commit(QString* error)
 {
-    auto failed = [error](const QString& text) {
+    auto failed = [error](ReplacementOutcome outcome, const QString& text) {
         if (error)
             *error = text;
-        return false;
+        return outcome;
     };
     if (!m_begun)
-        return failed(QStringLiteral("替换没有准备"));
+        return failed(ReplacementOutcome::Unchanged, QStringLiteral("替换没有准备"));
     for (const QString& name : std::as_const(m_replaced)) {
         if (!files::exists(stagedPath(name)))
-            return failed(QStringLiteral("文件 %1 没有准备好").arg(name));
+            return failed(ReplacementOutcome::Unchanged,
+                          QStringLiteral("文件 %1 没有准备好").arg(name));
     }
+    if (!files::makeDir(keepPath()))
+        return failed(ReplacementOutcome::Unchanged,
+                      QStringLiteral("无法建立文件夹 %1").arg(keepPath()));
     const Plan plan{m_keepFolder, m_replaced, m_removed};
-    if (!files::makeDir(keepPath()) ||
-        !files::writeAll(stagedPath(kPlanFile), planText(plan), error))
-        return failed(QStringLiteral("无法写入 %1").arg(stagedPath(kPlanFile)));
+    QString reason;
+    if (!files::writeAll(stagedPath(kPlanFile), planText(plan), &reason)) {
+        // Nothing was moved yet: the keep folder is still empty.
+        QDir().rmdir(keepPath());
+        return failed(ReplacementOutcome::Unchanged,
+                      QStringLiteral("无法写入 %1：%2").arg(stagedPath(kPlanFile), reason));
+    }
     m_committed = true;
-    if (!carryOut(m_dir, plan))
-        return failed(QStringLiteral("文件没有全部换好，下次启动时会换完"));
-    return true;
+    if (!carryOut(*m_steps, m_dir, plan))
+        return failed(ReplacementOutcome::Unfinished,
+                      QStringLiteral("文件没有全部换好，下次启动时会换完"));
+    return ReplacementOutcome::Replaced;
 }

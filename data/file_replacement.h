@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_dir.h"
+#include "platform/file_steps.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,12 +19,25 @@
 //
 // The keep folder is named by the caller (for example "导入前2012年3月5日10时20分30秒") and lies
 // in the data directory, so a replacement can be undone by hand. The engine's journal beside a
-// replaced table ("lnbk.qmv-journal") goes with the table: it belongs to the old file and must
-// never be played back into the new one.
+// replaced or removed table ("lnbk.qmv-journal") goes with the table: it belongs to the old file
+// and must never be played back into the new one. A new file takes its place only once the old
+// one and its journal are kept aside; when either cannot be moved, the old file stays where it is
+// (its journal beside it) and the new one waits in the staging folder for the next start.
+
+// What FileReplacement::commit() did.
+enum class ReplacementOutcome
+{
+    Unchanged,  // nothing in the data directory changed (see error)
+    Replaced,   // every file is in place
+    Unfinished, // the plan is written but a file could not be moved; the next start goes on
+};
+
 class FileReplacement
 {
 public:
-    FileReplacement(const DataDir& dir, const QString& keepFolder);
+    // steps moves the old files aside; a test may hand in a disk that fails.
+    FileReplacement(const DataDir& dir, const QString& keepFolder,
+                    const FileSteps& steps = FileSteps::real());
     // Throws the staging folder away unless commit() succeeded.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -41,10 +55,11 @@ public:
     // The file name is to leave the data directory (into the keep folder) without a successor.
     void remove(const QString& name);
 
-    // Writes the plan and carries it out. False with the reason in error when the plan could not
-    // be written (nothing has changed then) or a file of it was not prepared; once the plan is
-    // written, a later failure to move a file is finished by the next start.
-    bool commit(QString* error);
+    // Writes the plan and carries it out, with the reason in error unless every file is in place.
+    // When a file of it was not prepared or the plan could not be written, nothing has changed and
+    // no keep folder is left; once the plan is written, a failure to move a file is finished by
+    // the next start.
+    ReplacementOutcome commit(QString* error);
 
     // The keep folder's path.
     QString keepPath() const;
@@ -52,6 +67,7 @@ public:
 private:
     DataDir m_dir;
     QString m_keepFolder;
+    const FileSteps* m_steps;
     QStringList m_replaced;
     QStringList m_removed;
     bool m_begun = false;

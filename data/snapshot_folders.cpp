@@ -11,45 +11,60 @@ QString snapshotFolderName(const QDate& day)
 
 namespace {
 
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 // The ledger goes through the database engine: a commit that a killed run left half-done in the
 // file is rolled back from its journal first, so the copy holds the ledger as last committed,
 // under the ledger password. A file the engine cannot read (the backup cipher's form, a damaged
 // file) is copied as it lies, together with any journal beside it, from which the copy can still
 // be rolled back when it is opened.
-void copyLedger(const QString& from, const QString& to)
+bool copyLedger(const QString& from, const QString& to, QString* error)
 {
     const QString password =
         RecordStore::isEncrypted(from) ? tablekeys::ledgerPassword() : QString();
     RecordStore store;
     if (store.copyTable(from, password, to, tablekeys::ledgerPassword()))
-        return;
-    files::copy(from, to);
+        return true;
+    if (!files::copy(from, to, error))
+        return false;
     const QString journal = from + QStringLiteral("-journal");
-    if (files::exists(journal))
-        files::copy(journal, to + QStringLiteral("-journal"));
+    return !files::exists(journal) || files::copy(journal, to + QStringLiteral("-journal"), error);
 }
 
 } // namespace
 
-void takeDailySnapshot(const DataDir& dir, const QDate& today)
+bool takeDailySnapshot(const DataDir& dir, const QDate& today, QString* error)
 {
     if (!files::exists(dir.path(filenames::Ledger)))
-        return;
+        return true;
     const QString folder = dir.path(snapshotFolderName(today));
     if (files::exists(folder))
-        return;
+        return true;
     // The folder is filled under another name and renamed when complete: a start cut off half-way
-    // leaves no day folder that a later start would take for the day's snapshot.
+    // or a copy that fails (a full disk) leaves no day folder that a later start would take for
+    // the day's snapshot.
     const QString filling = folder + QStringLiteral(".tmp");
     if (!files::removeDir(filling) || !files::makeDir(filling))
-        return;
+        return fail(error, QStringLiteral("无法建立文件夹 %1").arg(filling));
     const DataDir snapshot(filling);
-    copyLedger(dir.path(filenames::Ledger), snapshot.path(filenames::Ledger));
+    QString reason;
+    bool copied =
+        copyLedger(dir.path(filenames::Ledger), snapshot.path(filenames::Ledger), &reason);
     for (const QString& name : {filenames::LedgerMemo, filenames::Journal}) {
-        if (files::exists(dir.path(name)))
-            files::copy(dir.path(name), snapshot.path(name));
+        copied = copied && (!files::exists(dir.path(name)) ||
+                            files::copy(dir.path(name), snapshot.path(name), &reason));
     }
-    files::rename(filling, folder);
+    if (copied && files::rename(filling, folder))
+        return true;
+    if (copied)
+        reason = QStringLiteral("无法把 %1 改名为 %2").arg(filling, folder);
+    files::removeDir(filling);
+    return fail(error, reason);
 }
 
 void fileSnapshotFolders(const DataDir& dir, const QDate& today)

@@ -4,9 +4,9 @@
 
 #include <QDate>
 
-// The dated snapshot folders of the data directory and the clean-up of scratch tables. Every file
-// operation here ignores failures: a snapshot that cannot be taken or filed must not keep the
-// officer from working.
+// The dated snapshot folders of the data directory and the clean-up of scratch tables. None of
+// them keeps the officer from working: filing and clean-up ignore failures, and a day's snapshot
+// that cannot be made only says why.
 
 // "2012年3月5日": year, month and day without leading zeros.
 QString snapshotFolderName(const QDate& day);
@@ -15,8 +15,10 @@ QString snapshotFolderName(const QDate& day);
 // that the folder keeps the state at the beginning of that day. The ledger is copied through the
 // database engine, enciphered with the ledger password: the copy is whole even when the last run
 // was killed in the middle of a commit. Does nothing without a ledger or when the day's folder
-// exists already.
-void takeDailySnapshot(const DataDir& dir, const QDate& today);
+// exists already. The folder is filled under another name and takes the day's name only when
+// every copy succeeded; otherwise nothing is left and the reason is in error, so the next start
+// tries again. True when the day's snapshot is there (or there is no ledger).
+bool takeDailySnapshot(const DataDir& dir, const QDate& today, QString* error = nullptr);
 
 // Makes the month folders "1" to "12" and moves the snapshot folders of earlier days of the
 // current month into the folder of their month. A folder whose name is taken in the month folder

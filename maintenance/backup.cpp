@@ -1,10 +1,11 @@
 #include "maintenance/backup.h"
 
 #include "data/data_dir.h"
-#include "data/file_replacement.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
+#include "data/values.h"
+#include "maintenance/data_import.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -12,6 +13,7 @@
 #include "platform/removable_drives.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -50,8 +52,36 @@ QString driveTarget(const QString& drive, const QDateTime& now)
     const QString name = backupFileName(now);
     if (!files::exists(QDir(drive).filePath(name)))
         return QDir(drive).filePath(name);
-    return files::firstUnusedPath(drive,
-                                  keepFolderName(kDriveName, now) + QStringLiteral("(%1).bf"));
+    return files::firstUnusedPath(drive, kDriveName + dateToText(now) + QStringLiteral("(%1).bf"));
+}
+
+// The file on the drive holds exactly the container, and it opens as an import opens it.
+bool readsBack(const QString& path, const QByteArray& container, QString* error)
+{
+    const std::optional<QByteArray> bytes = files::readAll(path);
+    if (!bytes || *bytes != container) {
+        *error = QStringLiteral("%1 读回来与写入的不一样").arg(path);
+        return false;
+    }
+    return openBackup(*bytes, error).has_value();
+}
+
+// Puts the container on the drive at target, whole or not at all: it is written under a
+// temporary name, flushed, read back and opened, and only then given its name, which is flushed
+// into the drive's folder in turn. A cut-off file never bears a backup's name, and a failure
+// removes what was written.
+bool placeOnDrive(const FileSteps& steps, const QByteArray& container, const QString& target,
+                  QString* error)
+{
+    const QString temporary = target + QStringLiteral(".tmp");
+    files::remove(temporary); // left by a run that was cut off
+    const bool placed = steps.write(temporary, container, error) && steps.sync(temporary, error) &&
+                        readsBack(temporary, container, error) &&
+                        steps.move(temporary, target, error) &&
+                        steps.sync(QFileInfo(target).absolutePath(), error);
+    if (!placed)
+        files::remove(temporary);
+    return placed;
 }
 
 } // namespace
@@ -84,7 +114,7 @@ std::optional<QVector<BackupPart>> collectBackupParts(RecordStore& store, const 
 
 QString backupFileName(const QDateTime& now)
 {
-    return keepFolderName(kDriveName, now) + QStringLiteral(".bf");
+    return kDriveName + dateToText(now) + QStringLiteral(".bf");
 }
 
 void runBackup(Session& session, const MaintenanceHost& host)
@@ -115,7 +145,12 @@ void runBackup(Session& session, const MaintenanceHost& host)
     }
     if (drive.isEmpty())
         return;
-    const bool moved = files::move(made, driveTarget(drive, session.clock().now()));
-    prompts.message(QString(), moved ? backup_texts::Moved : backup_texts::NotMoved,
-                    PromptIcon::None);
+    // The copy in the data directory goes only once the drive's copy is known to be whole.
+    if (!placeOnDrive(host.drives->fileSteps(), container,
+                      driveTarget(drive, session.clock().now()), &error)) {
+        prompts.message(QString(), backup_texts::notMoved(error, made), PromptIcon::None);
+        return;
+    }
+    files::remove(made);
+    prompts.message(QString(), backup_texts::Moved, PromptIcon::None);
 }

@@ -120,7 +120,15 @@ ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& part
     }
     // The engine must not hold a file that is about to be moved away.
     session.store().closeAll();
-    return replacement.commit(error) ? ImportResult::Replaced : ImportResult::NotCompleted;
+    switch (replacement.commit(error)) {
+    case ReplacementOutcome::Replaced:
+        return ImportResult::Replaced;
+    case ReplacementOutcome::Unfinished:
+        return ImportResult::NotCompleted;
+    case ReplacementOutcome::Unchanged:
+        break;
+    }
+    return ImportResult::Unchanged;
 }
 
 bool reopenAfterImport(Session& session, QString* error)
@@ -172,6 +180,8 @@ void runImport(Session& session, const MaintenanceHost& host)
         // Either every old file or every new one: whichever the replacement got to.
         finishInterruptedReplacement(session.dataDir());
     }
+    if (result == ImportResult::Unchanged)
+        prompts.message(titles::Error, import_texts::Unchanged + error, PromptIcon::Error);
     if (!reopenAfterImport(session, &error)) {
         prompts.message(titles::Error, QStringLiteral("贷款资料打不开：") + error,
                         PromptIcon::Error);

@@ -23,6 +23,8 @@ inline const QString Declined = QStringLiteral("在没有确信的把握时,放�
 inline const QString Filter = QStringLiteral("备份文件 (*.bf)");
 inline const QString Refused = QStringLiteral("没有导入，原数据未动：");
 inline const QString Imported = QStringLiteral("已载入新数据,原数据已被覆盖");
+// Nothing in the data directory changed; followed by the reason.
+inline const QString Unchanged = QStringLiteral("导入没有完成，原数据没有改动：");
 } // namespace import_texts
 
 // The parts of a container read from a backup file, or nullopt with the reason in error: a file
@@ -35,6 +37,7 @@ enum class ImportResult
     Refused,      // nothing in the data directory changed; the open tables stay open
     Replaced,     // the files are in place; every table is closed
     NotCompleted, // every table is closed and the replacement may be half-way (see error)
+    Unchanged,    // every table is closed but nothing in the data directory changed (see error)
 };
 
 // Prepares the files of parts (from openBackup) beside the current ones, checks that the tables

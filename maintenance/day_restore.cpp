@@ -122,7 +122,15 @@ RestoreResult restoreDay(Session& session, const QString& dayText, QString* erro
     }
     // The engine must not hold a file that is about to be moved away.
     session.store().closeAll();
-    return replacement.commit(error) ? RestoreResult::Replaced : RestoreResult::NotCompleted;
+    switch (replacement.commit(error)) {
+    case ReplacementOutcome::Replaced:
+        return RestoreResult::Replaced;
+    case ReplacementOutcome::Unfinished:
+        return RestoreResult::NotCompleted;
+    case ReplacementOutcome::Unchanged:
+        break;
+    }
+    return RestoreResult::Unchanged;
 }
 
 void runDayRestore(Session& session, const MaintenanceHost& host)
@@ -152,6 +160,9 @@ void runDayRestore(Session& session, const MaintenanceHost& host)
         prompts.message(titles::Error, QStringLiteral("恢复没有完成：") + error, PromptIcon::Error);
         // Either every old file or every new one: whichever the replacement got to.
         finishInterruptedReplacement(session.dataDir());
+        break;
+    case RestoreResult::Unchanged:
+        prompts.message(titles::Error, restore_texts::Unchanged + error, PromptIcon::Error);
         break;
     case RestoreResult::Replaced:
         prompts.message(QString(), restore_texts::Restored, PromptIcon::Information);

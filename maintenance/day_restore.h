@@ -18,6 +18,8 @@ inline const QString Question = QStringLiteral("当前资料将被覆盖,继续�
 inline const QString LedgerMissing = QStringLiteral("恢复失败请重试");
 inline const QString MemoMissing = QStringLiteral("恢复失败,请重试");
 inline const QString Restored = QStringLiteral("恢复成功");
+// Nothing in the data directory changed; followed by the reason.
+inline const QString Unchanged = QStringLiteral("恢复没有完成，原数据没有改动：");
 } // namespace restore_texts
 
 // The copies a day's snapshot offers; a path is empty when there is no such copy.
@@ -39,6 +41,7 @@ enum class RestoreResult
     Refused,       // the copies could not be prepared (see error); nothing changed
     Replaced,      // the files are in place; every table is closed
     NotCompleted,  // every table is closed and the replacement may be half-way (see error)
+    Unchanged,     // every table is closed but nothing in the data directory changed (see error)
 };
 
 // Prepares the day's copies (the ledger keyed with the ledger password whatever form the copy is

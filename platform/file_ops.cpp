@@ -65,13 +65,18 @@ QString firstUnusedPath(const QString& dir, const QString& pattern)
     return path;
 }
 
-bool copy(const QString& from, const QString& to)
+bool copy(const QString& from, const QString& to, QString* error)
 {
-    if (!QFileInfo(from).isFile() || occupied(to))
-        return false;
+    if (!QFileInfo(from).isFile())
+        return fail(error,
+                    (occupied(from) ? QStringLiteral("%1 不是文件") : QStringLiteral("%1 不存在"))
+                        .arg(from));
+    if (occupied(to))
+        return fail(error, QStringLiteral("%1 已经存在").arg(to));
     // Qt copies into a temporary file and renames it into place with the source's permissions.
-    if (!QFile::copy(from, to))
-        return false;
+    QFile source(from);
+    if (!source.copy(to))
+        return fail(error, QStringLiteral("无法复制 %1：%2").arg(from, source.errorString()));
     QFile::setPermissions(to, kPrivateFile);
     return true;
 }

@@ -21,9 +21,9 @@ QString withExtension(const QString& name, const QString& extension);
 // "表格打印%1.pdf" gives "表格打印1.pdf", or "表格打印2.pdf" when that one exists.
 QString firstUnusedPath(const QString& dir, const QString& pattern);
 
-// Copies a file; fails when the target already exists. The target appears whole or not at all,
-// and private to the user (0600).
-bool copy(const QString& from, const QString& to);
+// Copies a file; fails when the target already exists, with the reason in error. The target
+// appears whole or not at all, and private to the user (0600).
+bool copy(const QString& from, const QString& to, QString* error = nullptr);
 // Copies a file over the target, atomically replacing it when it exists; on failure the old
 // target stays as it was.
 bool copyOver(const QString& from, const QString& to);

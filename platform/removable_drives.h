@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_steps.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,8 @@ public:
 
     // The root folders of the mounted removable volumes that can be written, in a stable order.
     virtual QStringList mounted() const = 0;
+    // The steps by which files are written onto the drives.
+    virtual const FileSteps& fileSteps() const { return FileSteps::real(); }
 };
 
 // The drive a backup goes to: the last of the mounted ones; empty when none is mounted.
@@ -33,14 +37,21 @@ public:
 QStringList removableMounts(const QByteArray& mountinfo, const QString& sysRoot,
                             const QString& user);
 
-// Drives given by a test.
+// Drives given by a test, written through the test's file steps (a drive that fails) when it
+// sets some.
 class ScriptedRemovableDrives : public RemovableDrives
 {
 public:
     explicit ScriptedRemovableDrives(QStringList roots = {}) : m_roots(std::move(roots)) {}
     void set(QStringList roots) { m_roots = std::move(roots); }
+    void setFileSteps(const FileSteps* steps) { m_steps = steps; }
     QStringList mounted() const override { return m_roots; }
+    const FileSteps& fileSteps() const override
+    {
+        return m_steps ? *m_steps : RemovableDrives::fileSteps();
+    }
 
 private:
     QStringList m_roots;
+    const FileSteps* m_steps = nullptr;
 };

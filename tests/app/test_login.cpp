@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/gbk.h"
 #include "platform/scripted_prompts.h"
+#include "tests/support/disk_space_left.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -147,6 +148,7 @@ private slots:
     void autoPrintToggle();
     void unitName();
     void snapshotOncePerDay();
+    void snapshotThatCannotBeMadeIsToldAndTriedAgain();
 
     void windowModes();
     void windowEnterChain();
@@ -547,6 +549,33 @@ void TestLogin::snapshotOncePerDay()
         Login login(env.session);
     }
     QCOMPARE(fileHash(env.path(folder + QStringLiteral("/lnbk.qmv"))), morning);
+}
+
+// A start on a nearly full disk says once that the day has no restore point; the next start
+// makes it.
+void TestLogin::snapshotThatCannotBeMadeIsToldAndTriedAgain()
+{
+    Env env;
+    QVERIFY(env.makeLedger(QStringLiteral("a")));
+    const QByteArray journal(1024 * 1024, 'x');
+    writeBytes(env.path(filenames::Journal), journal);
+    const QString folder = snapshotFolderName(kNow.date());
+    {
+        const DiskSpaceLeft nearlyFull(512 * 1024);
+        Login login(env.session);
+    }
+    const QStringList messages = env.takeShown();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(shown(titles::Warning, SnapshotNotMade)),
+             qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(filenames::Journal), qPrintable(messages.first()));
+    QVERIFY(!QFileInfo::exists(env.path(folder)));
+
+    {
+        Login login(env.session);
+    }
+    QCOMPARE(env.takeShown(), QStringList());
+    QCOMPARE(readBytes(env.path(folder + u'/' + filenames::Journal)), journal);
 }
 
 void TestLogin::windowModes()

@@ -2,6 +2,7 @@
 #include "data/record_store.h"
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
+#include "tests/support/disk_space_left.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,8 @@ private slots:
     void folderName();
     void snapshotOncePerDay();
     void noSnapshotWithoutLedger();
+    void snapshotThatDoesNotFitIsTriedAgain_data();
+    void snapshotThatDoesNotFitIsTriedAgain();
     void snapshotOfLedgerKilledMidWrite();
     void snapshotOfUnprotectedLedgerIsEnciphered();
     void filesEarlierDaysOfTheMonth_data();
@@ -145,6 +148,40 @@ void TestSnapshotFolders::noSnapshotWithoutLedger()
     QVERIFY(writeFile(dir.path(QStringLiteral("liushui.txt")), "journal"));
     takeDailySnapshot(dir, QDate(2012, 3, 5));
     QCOMPARE(dayFolders(dir.root()), QStringList{});
+}
+
+// A copy that fails part-way through (a nearly full disk) leaves no day folder, so the next start
+// takes the day's snapshot once there is room again.
+void TestSnapshotFolders::snapshotThatDoesNotFitIsTriedAgain_data()
+{
+    QTest::addColumn<QString>("tooBig");
+    QTest::newRow("ledger") << QStringLiteral("lnbk.qmv");
+    QTest::newRow("journal, copied last") << QStringLiteral("liushui.txt");
+}
+
+void TestSnapshotFolders::snapshotThatDoesNotFitIsTriedAgain()
+{
+    QFETCH(QString, tooBig);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const DataDir dir(temp.path());
+    const QStringList names{QStringLiteral("lnbk.qmv"), QStringLiteral("liushui.txt")};
+    for (const QString& name : names)
+        QVERIFY(writeFile(dir.path(name), QByteArray(name == tooBig ? 64 * 1024 : 1024, 'x')));
+
+    const QDate day(2012, 3, 5);
+    QString error;
+    {
+        const DiskSpaceLeft nearlyFull(16 * 1024);
+        QVERIFY(!takeDailySnapshot(dir, day, &error));
+    }
+    QVERIFY2(error.contains(tooBig), qPrintable(error));
+    QCOMPARE(QDir(dir.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+
+    QVERIFY2(takeDailySnapshot(dir, day, &error), qPrintable(error));
+    for (const QString& name : names)
+        QCOMPARE(readFile(dir.path(QStringLiteral("2012年3月5日/") + name)),
+                 readFile(dir.path(name)));
 }
 
 // The last run was killed while it wrote the ledger: the file is half-written and its journal

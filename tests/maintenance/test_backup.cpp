@@ -3,6 +3,7 @@
 #include "data/table_keys.h"
 #include "maintenance/backup.h"
 #include "maintenance/maintenance_commands.h"
+#include "platform/file_steps.h"
 #include "platform/removable_drives.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/test_files.h"
@@ -50,6 +51,48 @@ struct BackupFixture : EmptyLedger
     }
 };
 
+// A drive that fails one step of taking the backup: full part-way through the bytes, an error at
+// the flush or at the rename, or a stick that keeps other bytes than it was given.
+class FailingDrive : public FileSteps
+{
+public:
+    explicit FailingDrive(QString step) : m_step(std::move(step)) {}
+
+    bool write(const QString& path, const QByteArray& bytes, QString* error) const override
+    {
+        if (m_step == u"write") {
+            FileSteps::write(path, bytes.left(bytes.size() / 2), error);
+            *error = QStringLiteral("No space left on device");
+            return false;
+        }
+        if (m_step == u"garble") {
+            QByteArray garbled = bytes;
+            garbled[garbled.size() / 2] = char(~garbled[garbled.size() / 2]);
+            return FileSteps::write(path, garbled, error);
+        }
+        return FileSteps::write(path, bytes, error);
+    }
+    bool sync(const QString& path, QString* error) const override
+    {
+        if (m_step == u"sync") {
+            *error = QStringLiteral("Input/output error");
+            return false;
+        }
+        return FileSteps::sync(path, error);
+    }
+    bool move(const QString& from, const QString& to, QString* error) const override
+    {
+        if (m_step == u"move") {
+            *error = QStringLiteral("Read-only file system");
+            return false;
+        }
+        return FileSteps::move(from, to, error);
+    }
+
+private:
+    QString m_step;
+};
+
 // Every file under the folders that starts like a table file without password, except the
 // settings table, which is kept that way.
 QStringList unkeyedTables(const QStringList& folders)
@@ -74,23 +117,46 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private slots:
+    void nameFollowsTheDateTimeText_data();
+    void nameFollowsTheDateTimeText();
     void containerGoesToTheDrive_data();
     void containerGoesToTheDrive();
+    void failingDriveKeepsTheLocalCopy_data();
+    void failingDriveKeepsTheLocalCopy();
     void sameSecondKeepsTheEarlierBackup();
     void failureLeavesNoContainer_data();
     void failureLeavesNoContainer();
 };
 
+// Zero hours, minutes or seconds are left out, as everywhere the program writes a date-time.
+void TestBackup::nameFollowsTheDateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("no minutes") << naiveTime(2012, 3, 5, 10, 0, 30)
+                                << QStringLiteral("U盘备份2012年3月5日10时30秒.bf");
+    QTest::newRow("midnight") << naiveTime(2012, 3, 5, 0, 0, 0)
+                              << QStringLiteral("U盘备份2012年3月5日.bf");
+    QTest::newRow("last second") << naiveTime(2012, 12, 31, 23, 59, 59)
+                                 << QStringLiteral("U盘备份2012年12月31日23时59分59秒.bf");
+}
+
+void TestBackup::nameFollowsTheDateTimeText()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, name);
+    QCOMPARE(backupFileName(now), name);
+}
+
 void TestBackup::containerGoesToTheDrive_data()
 {
-    QTest::addColumn<QString>("drive"); // "writable", "unwritable" or "none"
+    QTest::addColumn<QString>("drive"); // "writable" or "none"
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("onTheDrive");
 
     QTest::newRow("drive") << QStringLiteral("writable") << QStringList{backup_texts::Moved}
                            << true;
-    QTest::newRow("drive that cannot be written")
-        << QStringLiteral("unwritable") << QStringList{backup_texts::NotMoved} << false;
     QTest::newRow("no drive") << QStringLiteral("none") << QStringList{backup_texts::NoDrive}
                               << false;
 }
@@ -106,10 +172,6 @@ void TestBackup::containerGoesToTheDrive()
     f.setUp();
     if (drive == u"writable")
         f.drives.set({f.drive.path()});
-    else if (drive == u"unwritable")
-        // A folder below a plain file can never be made, not even by root.
-        f.drives.set({f.drive.filePath(QStringLiteral("file/stick"))});
-    writeBytes(f.drive.filePath(QStringLiteral("file")), "x");
     f.run();
     QCOMPARE(f.prompts.shownTexts(), messages);
 
@@ -154,21 +216,71 @@ void TestBackup::containerGoesToTheDrive()
     QVERIFY(RecordStore::isEncrypted(f.path(filenames::Ledger)));
 }
 
+// The backup reaches the drive whole or the officer is told where it was kept: the copy in the
+// data directory stays, and nothing on the drive bears a backup's name.
+void TestBackup::failingDriveKeepsTheLocalCopy_data()
+{
+    QTest::addColumn<QString>("step"); // of FailingDrive, or "unwritable" for a real failure
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("full part-way through")
+        << QStringLiteral("write") << QStringLiteral("No space left on device");
+    QTest::newRow("flush fails") << QStringLiteral("sync") << QStringLiteral("Input/output error");
+    QTest::newRow("rename fails") << QStringLiteral("move")
+                                  << QStringLiteral("Read-only file system");
+    QTest::newRow("other bytes read back")
+        << QStringLiteral("garble") << QStringLiteral("读回来与写入的不一样");
+    QTest::newRow("drive that cannot be written")
+        << QStringLiteral("unwritable") << QStringLiteral("Not a directory");
+}
+
+void TestBackup::failingDriveKeepsTheLocalCopy()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, reason);
+
+    BackupFixture f;
+    f.clock.set(naiveTime(2012, 3, 5, 10, 20, 30));
+    f.setUp();
+    const FailingDrive failing(step);
+    QString root = f.drive.path();
+    if (step == u"unwritable") {
+        // A folder below a plain file can never be written, not even by root.
+        writeBytes(f.drive.filePath(QStringLiteral("file")), "x");
+        root = f.drive.filePath(QStringLiteral("file/stick"));
+    } else {
+        f.drives.setFileSteps(&failing);
+    }
+    f.drives.set({root});
+    f.run();
+
+    const QString kept = f.path(filenames::Backup);
+    QCOMPARE(f.prompts.shown().size(), 1);
+    const QString text = f.prompts.shown().first().text;
+    QVERIFY2(text.startsWith(backup_texts::NotMoved), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("备份文件在：") + kept), qPrintable(text));
+    QString error;
+    QVERIFY2(readBackupContainer(readBytes(kept), tablekeys::backupKey(), &error),
+             qPrintable(error));
+    QCOMPARE(QDir(f.drive.path()).entryList(QDir::Files),
+             step == u"unwritable" ? QStringList{QStringLiteral("file")} : QStringList());
+}
+
 void TestBackup::sameSecondKeepsTheEarlierBackup()
 {
     BackupFixture f;
-    f.clock.set(naiveTime(2012, 3, 5, 10, 20, 30));
+    f.clock.set(naiveTime(2012, 3, 5, 10, 0, 30));
     f.setUp();
     f.drives.set({f.drive.filePath(QStringLiteral("a")), f.drive.path()});
     QVERIFY(QDir().mkpath(f.drive.filePath(QStringLiteral("a"))));
     f.run();
-    const QString first = f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时20分30秒.bf"));
+    const QString first = f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时30秒.bf"));
     const QByteArray firstHash = fileHash(first);
     f.run();
     QCOMPARE(f.prompts.shownTexts(), QStringList({backup_texts::Moved, backup_texts::Moved}));
     QCOMPARE(fileHash(first), firstHash);
-    QVERIFY(
-        QFile::exists(f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时20分30秒(1).bf"))));
+    QVERIFY(QFile::exists(f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时30秒(1).bf"))));
     QVERIFY(QDir(f.drive.filePath(QStringLiteral("a"))).isEmpty());
 }
 

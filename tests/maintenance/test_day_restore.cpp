@@ -161,6 +161,8 @@ void TestDayRestore::nothingRestorableChangesNothing_data()
                             << restore_texts::LedgerMissing;
     QTest::newRow("folder without a ledger")
         << today << QStringLiteral("no ledger") << restore_texts::LedgerMissing;
+    QTest::newRow("snapshot still being made")
+        << today << QStringLiteral("unfinished") << restore_texts::LedgerMissing;
     QTest::newRow("damaged ledger copy")
         << today << QStringLiteral("damaged") << restore_texts::LedgerMissing + u'\n';
     QTest::newRow("memo file without its copy")
@@ -177,6 +179,9 @@ void TestDayRestore::nothingRestorableChangesNothing()
     const QString copy = f.path(QStringLiteral("2012年3月5日/lnbk.qmv"));
     if (setUp == u"no ledger")
         QVERIFY(files::remove(copy));
+    if (setUp == u"unfinished")
+        QVERIFY(files::rename(f.path(QStringLiteral("2012年3月5日")),
+                              f.path(QStringLiteral("2012年3月5日.tmp"))));
     if (setUp == u"damaged")
         QVERIFY(files::writeAll(copy, QByteArray("SQLite format 3").leftJustified(8192, '!')));
     if (setUp == u"memo")

@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/file_steps.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ private slots:
     void appendAndFlush();
     void unwritablePaths();
     void setHiddenChangesNothing();
+    void fileStepsWriteNewFilesOnly();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -46,10 +48,13 @@ void TestFileOps::copyRefusesExistingTarget()
     QCOMPARE(readBytes(to), QByteArray("ledger"));
 
     writeBytes(from, "changed");
-    QVERIFY(!files::copy(from, to));
+    QString error;
+    QVERIFY(!files::copy(from, to, &error));
+    QCOMPARE(error, to + QStringLiteral(" 已经存在"));
     QCOMPARE(readBytes(to), QByteArray("ledger"));
 
-    QVERIFY(!files::copy(path(QStringLiteral("missing")), path(QStringLiteral("x"))));
+    QVERIFY(!files::copy(path(QStringLiteral("missing")), path(QStringLiteral("x")), &error));
+    QCOMPARE(error, path(QStringLiteral("missing")) + QStringLiteral(" 不存在"));
     QVERIFY(!files::exists(path(QStringLiteral("x"))));
     QVERIFY(files::makeDir(path(QStringLiteral("folder"))));
     QVERIFY(!files::copy(path(QStringLiteral("folder")), path(QStringLiteral("y"))));
@@ -214,6 +219,25 @@ void TestFileOps::setHiddenChangesNothing()
     QVERIFY(files::setHidden(file));
     QCOMPARE(readBytes(file), QByteArray("settings"));
     QVERIFY(!files::setHidden(path(QStringLiteral("missing"))));
+}
+
+void TestFileOps::fileStepsWriteNewFilesOnly()
+{
+    const FileSteps& steps = FileSteps::real();
+    const QString file = path(QStringLiteral("U盘备份.bf"));
+    QString error;
+    QVERIFY2(steps.write(file, "container", &error), qPrintable(error));
+    QVERIFY2(steps.sync(file, &error) && steps.sync(m_dir->path(), &error), qPrintable(error));
+    QCOMPARE(readBytes(file), QByteArray("container"));
+    QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+
+    QVERIFY(!steps.write(file, "other", &error));
+    QVERIFY2(error.startsWith(file), qPrintable(error));
+    QCOMPARE(readBytes(file), QByteArray("container"));
+    QVERIFY(!steps.sync(path(QStringLiteral("missing")), &error));
+    QVERIFY(!steps.move(path(QStringLiteral("missing")), file, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(steps.move(file, path(QStringLiteral("moved.bf")), &error), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
