@@ -220,9 +220,18 @@ QByteArray newFileKey(const QString& password, sqlite3* db)
 sqlite3* openConnection(const QString& path, const QString& password, QString* error,
                         ImageAttach images)
 {
+    const QFileInfo info(path);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists()) {
         *error = QStringLiteral("文件不存在");
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("不是文件");
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件：") + file.errorString();
         return nullptr;
     }
     if (password.isEmpty())
