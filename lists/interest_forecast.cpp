@@ -56,6 +56,12 @@ bool writeForecast(Session& session, QString* error)
     RecordStore& store = session.store();
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    QString damaged;
+    if (!ledger::checkBeforeRewrite(store, &damaged)) {
+        if (error)
+            *error = damaged;
+        return false;
+    }
     bool ok = false;
     {
         Transaction transaction(store);

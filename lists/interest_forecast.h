@@ -23,7 +23,8 @@ std::vector<qint64> computeFigures(Session& session);
 // rate table looked at once, today taken once) and writes it into jl truncated toward zero, so
 // that jl holds whole yuan (197.33 is stored as 197). All records are written in one
 // transaction: when any step fails the ledger is left as it was and error says why. A displaced
-// ledger is made current first; afterwards the ledger is current on the current record.
+// ledger is made current first, and a damaged one (ledger::checkBeforeRewrite) is not written;
+// afterwards the ledger is current on the current record.
 bool writeForecast(Session& session, QString* error = nullptr);
 
 // The list of the forecast, after writeForecast(): the loans with a name copied into the list

@@ -11,6 +11,7 @@
 #include "platform/gbk.h"
 #include "platform/grid_source.h"
 #include "tests/lists/listed_table.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/without_permission_override.h"
 
@@ -105,6 +106,7 @@ private slots:
 
     void forecastWritesTruncatedFiguresAndLists();
     void forecastThatCannotBeWrittenChangesNothing();
+    void forecastOnADamagedLedgerChangesNothing();
 
     void loanHistory_data();
     void loanHistory();
@@ -265,6 +267,28 @@ void TestRepaymentReports::forecastThatCannotBeWrittenChangesNothing()
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(f.forecastField(), before);
     QCOMPARE(f.session.ListKind, QString());
+}
+
+void TestRepaymentReports::forecastOnADamagedLedgerChangesNothing()
+{
+    ReportFixture f(naiveTime(2012, 3, 15, 17));
+    writeWorkedRateTable(f.session);
+    f.addLoan(workedLoan(QStringLiteral("个体户"), QStringLiteral("个体")));
+    QVERIFY(tornLedger(f.store, f.dir.path()));
+    const QByteArray hash = fileHash(f.store.path());
+    f.session.ListMode = 2;
+
+    runInterestForecast(f.session, f.host);
+
+    QCOMPARE(f.prompts.shown().size(), 1);
+    const QString& text = f.prompts.shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("应收利息预测失败，台帐没有改动：台帐文件已损坏（")) &&
+                 text.contains(QStringLiteral("“数据恢复”")),
+             qPrintable(text));
+    QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
+    const QString path = f.store.path();
+    f.store.closeAll();
+    QCOMPARE(fileHash(path), hash);
 }
 
 void TestRepaymentReports::loanHistory_data()
