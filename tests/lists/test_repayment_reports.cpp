@@ -107,6 +107,7 @@ private slots:
     void forecastWritesTruncatedFiguresAndLists();
     void forecastThatCannotBeWrittenChangesNothing();
     void forecastOnADamagedLedgerChangesNothing();
+    void forecastNamesLoansReckonedWithoutTheirTable();
 
     void loanHistory_data();
     void loanHistory();
@@ -289,6 +290,42 @@ void TestRepaymentReports::forecastOnADamagedLedgerChangesNothing()
     const QString path = f.store.path();
     f.store.closeAll();
     QCOMPARE(fileHash(path), hash);
+}
+
+void TestRepaymentReports::forecastNamesLoansReckonedWithoutTheirTable()
+{
+    ReportFixture f(naiveTime(2012, 3, 15, 17));
+    writeWorkedRateTable(f.session);
+    QVERIFY(QFile::copy(f.path(QStringLiteral("利率表1")), f.path(QStringLiteral("利率表2"))));
+    QFile damaged(f.path(QStringLiteral("利率表2")));
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    QVERIFY(damaged.seek(damaged.size() - 4));
+    damaged.write("torn");
+    damaged.close();
+    const auto onTable = [](const QString& name, const QString& table) {
+        Fields loan = workedLoan(name, QStringLiteral("个体"));
+        loan.back().second = table;
+        return loan;
+    };
+    f.addLoan(onTable(QStringLiteral("表好"), QStringLiteral("利率表1")));
+    f.addLoan(onTable(QStringLiteral("表坏甲"), QStringLiteral("利率表2")));
+    f.addLoan(onTable(QStringLiteral("表缺"), QStringLiteral("利率表3")));
+    f.addLoan(onTable(QString(), QStringLiteral("利率表2")));
+    f.addLoan(onTable(QStringLiteral("表坏乙"), QStringLiteral("利率表2")));
+
+    QString error;
+    interestforecast::Unreckoned unreckoned;
+    QVERIFY2(interestforecast::writeForecast(f.session, &error, &unreckoned), qPrintable(error));
+    QCOMPARE(f.forecastField(), (QList<qint64>{0, 197, 0, 0, 0, 0}));
+    QCOMPARE(unreckoned.damagedTables, QStringList{QStringLiteral("利率表2")});
+    QCOMPARE(unreckoned.loanNames,
+             (QStringList{QStringLiteral("表坏甲"), QStringLiteral("表坏乙")}));
+    QCOMPARE(unreckoned.loans, 3);
+    QCOMPARE(interestforecast::unreckonedText(unreckoned),
+             QStringLiteral("利率表2已损坏，无法读取\n以下3户贷款的应收利息没有按利率表计算：\n"
+                            "表坏甲、表坏乙等"));
+    // A missing table is no table, as before: nothing to say.
+    QCOMPARE(interestforecast::unreckonedText({}), QString());
 }
 
 void TestRepaymentReports::loanHistory_data()
