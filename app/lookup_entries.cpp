@@ -3,9 +3,8 @@
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/values.h"
+#include "data/villages.h"
 
-#include <QHash>
-#include <QStringView>
 #include <algorithm>
 #include <utility>
 
@@ -23,17 +22,6 @@ EntryTexts readEntry(const RecordStore& store)
 {
     return {store.text(ledger::名), intText(store.integer(ledger::科)), store.text(ledger::身号),
             store.text(ledger::电话), store.text(ledger::址)};
-}
-
-// The villages, by index, whose name the address contains: the same match as the tree's.
-QVector<int> villagesNamedIn(const QString& address, const QStringList& villages)
-{
-    QVector<int> named;
-    for (int v = 0; v < villages.size(); ++v) {
-        if (!villages.at(v).isEmpty() && address.contains(villages.at(v), Qt::CaseSensitive))
-            named.append(v);
-    }
-    return named;
 }
 
 } // namespace
@@ -75,33 +63,16 @@ QVector<VillageNode> buildVillageTree(const LookupEntries& entries, const QStrin
 {
     QVector<VillageNode> tree;
     tree.reserve(villages.size());
-    // Villages by their first character, so that each address is walked once instead of being
-    // searched for every village: the same matches as a substring search per village.
-    QHash<char16_t, QVector<int>> byFirstChar;
-    for (int v = 0; v < villages.size(); ++v) {
-        tree.append(VillageNode{villages.at(v), {}});
-        // An empty name would be found in every address; it names no village.
-        if (!villages.at(v).isEmpty())
-            byFirstChar[villages.at(v).at(0).unicode()].append(v);
-    }
-    if (byFirstChar.isEmpty())
+    for (const QString& village : villages)
+        tree.append(VillageNode{village, {}});
+    // Each address is looked up once, however many villages there are.
+    const VillageMatcher matcher(villages);
+    if (matcher.isEmpty())
         return tree;
-
     const int count = std::min<int>(entries.records.size(), addresses.size());
     for (int entry = 0; entry < count; ++entry) {
-        const QStringView address(addresses.at(entry));
-        for (qsizetype at = 0; at < address.size(); ++at) {
-            const auto candidates = byFirstChar.constFind(address.at(at).unicode());
-            if (candidates == byFirstChar.cend())
-                continue;
-            for (const int v : *candidates) {
-                QVector<int>& loans = tree[v].loanEntries;
-                // A name found twice in one address lists the loan once.
-                if ((loans.isEmpty() || loans.last() != entry) &&
-                    address.mid(at).startsWith(villages.at(v), Qt::CaseSensitive))
-                    loans.append(entry);
-            }
-        }
+        for (const int v : matcher.indicesIn(addresses.at(entry)))
+            tree[v].loanEntries.append(entry);
     }
     return tree;
 }
@@ -200,8 +171,10 @@ bool LookupCache::insertEntries(const std::vector<int>& inserted, Changes* chang
 void LookupCache::moveInTree(int entry, const QString& oldName, const QString& oldAddress,
                              Changes* changes)
 {
-    const QVector<int> before = villagesNamedIn(oldAddress, m_villages);
-    const QVector<int> after = villagesNamedIn(m_entries.addresses.at(entry), m_villages);
+    // The same match as the tree's.
+    const VillageMatcher matcher(m_villages);
+    const QVector<int> before = matcher.indicesIn(oldAddress);
+    const QVector<int> after = matcher.indicesIn(m_entries.addresses.at(entry));
     const bool renamed = oldName != m_entries.names.at(entry);
     for (int v = 0; v < m_tree.size(); ++v) {
         const bool was = before.contains(v);

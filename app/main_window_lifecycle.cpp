@@ -7,6 +7,7 @@
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "data/villages.h"
 #include "interest/pending_journal.h"
 #include "lists/list_table.h"
 #include "platform/clock.h"
@@ -62,6 +63,12 @@ bool prepareMainWindow(Session& session, QString* caption)
     session.currentRecord = 169;
     if (store.goTo(ledger::kHeaderRecord))
         session.blacklist = store.text(ledger::笔记);
+    // The tree and the loan form's list stay empty without their village list: say why once.
+    QString villageError;
+    readVillages(dir.path(filenames::Villages), &villageError);
+    if (!villageError.isEmpty())
+        session.prompts().message(titles::Warning, kVillagesNotRead + villageError,
+                                  PromptIcon::Warning);
     return true;
 }
 

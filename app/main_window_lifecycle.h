@@ -13,11 +13,15 @@ class Session;
 // ledger's last change, empty while the ledger has never been changed.
 QString mainCaption(const QString& unitName, const QDateTime& lastChange);
 
+// Shown, with the reason, when the village list "pz.ini" exists but cannot be read.
+inline const QString kVillagesNotRead = QStringLiteral("村名单没有读入，村名树中暂无村名：");
+
 // Creation steps that follow the geometry, in order: the standard list's fields; the caption and
 // the filing of snapshot folders (when the ledger opens); the hidden settings table and the
 // journal (created empty when missing); the ledger opened, created or upgraded; the current
-// record number; the blacklist. The caption is empty when the ledger could not be opened in the
-// first step. False when the ledger can be neither opened nor created, after
+// record number; the blacklist; a village list that exists but cannot be read (not text, a
+// folder) named in kVillagesNotRead with the reason. The caption is empty when the ledger could not
+// be opened in the first step. False when the ledger can be neither opened nor created, after
 // ledger::kCreateFailedMessage with the reason on a second line has been shown: the caller ends
 // the program. The ledger is left open and current.
 bool prepareMainWindow(Session& session, QString* caption);

@@ -118,6 +118,16 @@ static bool rebuild(RecordStore& store, const QString& dataDir, bool hasOld)
     return open(store, dataDir);
 }
 
+bool checkBeforeRewrite(const RecordStore& store, QString* message)
+{
+    if (store.checkWhole())
+        return true;
+    *message = QStringLiteral("台帐文件已损坏（%1）。请用“程序运行”菜单中的“数据恢复”把台帐恢复到"
+                              "损坏以前的一天。")
+                   .arg(store.lastError());
+    return false;
+}
+
 bool openOrCreate(RecordStore& store, const QString& dataDir)
 {
     const QString path = QDir(dataDir).filePath(kFileName);

@@ -98,6 +98,12 @@ bool openOrCreate(RecordStore& store, const QString& dataDir);
 // record 1. False with the reason in error.
 bool openInAnyForm(RecordStore& store, const DataDir& dir, QString* error);
 
+// Before a command rewrites the whole ledger (the current table): the engine's quick check of
+// its file, so that a damaged ledger is neither rewritten nor copied aside as if it were sound.
+// True when it is whole; otherwise false with the officer's text in *message: the ledger is
+// damaged, what the check found, and "数据恢复" as the way back. Changes nothing either way.
+bool checkBeforeRewrite(const RecordStore& store, QString* message);
+
 // Sets the header record's 本息日 to now and goes back to the record that was current.
 bool stampHeader(RecordStore& store, const QDateTime& now);
 

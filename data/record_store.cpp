@@ -521,7 +521,7 @@ RecordStore::~RecordStore()
 
 bool RecordStore::fail(const QString& message) const
 {
-    m_error = message;
+    m_error = message.isEmpty() ? kNoReason : message;
     return false;
 }
 
@@ -1835,6 +1835,36 @@ QString RecordStore::integrityReport() const
     return faults.join(QLatin1Char('\n'));
 }
 
+bool RecordStore::checkWhole() const
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    Statement check;
+    if (!check.prepare(table->db, "PRAGMA quick_check"))
+        return fail(lastMessage(table->db));
+    QStringList faults;
+    int rc;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW)
+        faults << columnText(check.get(), 0);
+    // A page the engine cannot read or decipher stops the check itself.
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("有数据页无法读出：") + lastMessage(table->db));
+    if (faults == QStringList{QStringLiteral("ok")})
+        return true;
+    // The engine lists every fault, a hundred lines for one torn page; the first few say enough.
+    constexpr int kShown = 3;
+    QStringList lines;
+    for (const QString& line : faults.join(u'\n').split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("***"))) // "*** in database main ***"
+            lines << line;
+    }
+    QString shown = lines.mid(0, kShown).join(QStringLiteral("；"));
+    if (lines.size() > kShown)
+        shown += QStringLiteral("……");
+    return fail(shown);
+}
+
 bool RecordStore::begin()
 {
     Table* table = currentTable();
@@ -1878,18 +1908,26 @@ bool RecordStore::rollback()
     if (table->depth == 0)
         return fail(QStringLiteral("没有进行中的事务"));
     table->invalidateCursor();
-    bool ok;
-    if (table->depth == 1) {
-        ok = exec(table->db, "ROLLBACK");
-    } else {
-        const QByteArray name = "nested_" + QByteArray::number(table->depth - 1);
-        ok = exec(table->db, "ROLLBACK TO " + name) && exec(table->db, "RELEASE " + name);
+    QString error;
+    bool ok = true;
+    // After some errors (a damaged page, a full disk) the engine has already rolled the whole
+    // transaction back; there is nothing left to roll back, and no new reason to give.
+    if (!sqlite3_get_autocommit(table->db)) {
+        if (table->depth == 1) {
+            ok = exec(table->db, "ROLLBACK", &error);
+        } else {
+            const QByteArray name = "nested_" + QByteArray::number(table->depth - 1);
+            ok = exec(table->db, "ROLLBACK TO " + name, &error) &&
+                 exec(table->db, "RELEASE " + name, &error);
+        }
     }
     table->depth -= 1;
-    // Counts and field names may have changed inside the transaction.
-    QString error;
-    if (!table->reloadState(&error) || !ok)
-        return fail(error.isEmpty() ? lastMessage(table->db) : error);
+    // Counts and field names may have changed inside the transaction. Why the rollback failed
+    // comes first.
+    QString reloadError;
+    const bool reloaded = table->reloadState(&reloadError);
+    if (!ok || !reloaded)
+        return fail(ok ? reloadError : error);
     table->position = std::min(table->position, table->count + 1);
     return true;
 }

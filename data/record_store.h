@@ -264,6 +264,11 @@ public:
     // The database engine's own check of the current table's file: "ok" when it is whole, else
     // the faults it found, one a line (empty with lastError() when the check could not run).
     QString integrityReport() const;
+    // The engine's quick check of the current table's file: every page read and deciphered,
+    // the structure of its trees and records looked at (index contents are not compared with
+    // the records). Reads the whole file. True when it is whole; false with the first faults
+    // found, or the page that could not be read, in lastError().
+    bool checkWhole() const;
 
     // Explicit transactions on the current table; they nest.
     bool begin();

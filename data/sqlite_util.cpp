@@ -59,7 +59,15 @@ bool exec(sqlite3* db, const QByteArray& sql, QString* error)
 
 QString lastMessage(sqlite3* db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    // Read after the connection moved on (a reset, a later statement that succeeded), the
+    // engine's text is "not an error": never a reason to give for a failure.
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE || text.isEmpty())
+        return kNoReason;
+    if (code == SQLITE_CORRUPT)
+        return QStringLiteral("数据表已损坏（%1）").arg(text);
+    return text;
 }
 
 QString columnText(sqlite3_stmt* stmt, int column)
@@ -220,9 +228,18 @@ QByteArray newFileKey(const QString& password, sqlite3* db)
 sqlite3* openConnection(const QString& path, const QString& password, QString* error,
                         ImageAttach images)
 {
+    const QFileInfo info(path);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists()) {
         *error = QStringLiteral("文件不存在");
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("不是文件");
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件：") + file.errorString();
         return nullptr;
     }
     if (password.isEmpty())

@@ -37,7 +37,12 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The reason given for a failure the engine did not explain.
+inline const QString kNoReason = QStringLiteral("数据库引擎没有给出失败的原因");
+
 bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
+// The engine's reason for the connection's last failure; a damaged file is said to be damaged,
+// and a reason the engine no longer holds gives kNoReason, never "not an error".
 QString lastMessage(sqlite3* db);
 QString columnText(sqlite3_stmt* stmt, int column);
 QByteArray columnBytes(sqlite3_stmt* stmt, int column);

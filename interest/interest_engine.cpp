@@ -123,10 +123,11 @@ void ComputeAccruedInterest(Session& session)
     session.AccruedInterest = accruedInterestOf(loan, table, session.clock().today());
 }
 
-void ComputeAccruedInterest(Session& session, RateTableCache& cache, const QDate& today)
+const RateTable& ComputeAccruedInterest(Session& session, RateTableCache& cache, const QDate& today)
 {
     session.AccruedInterest = 0.0f;
     const LoanTerms loan = currentLoanTerms(session.store());
     const RateTable& table = cache.table(session.dataDir().root(), loan.tableName);
     session.AccruedInterest = accruedInterestOf(loan, table, today);
+    return table;
 }

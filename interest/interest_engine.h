@@ -79,5 +79,8 @@ float accruedInterest(const QString& customerNature, double balance, const QDate
 void ComputeAccruedInterest(Session& session);
 // The same for a pass over many loans: the tables come from one cache (in a pass of its own,
 // RateTableCache::beginPass, so that each table file is looked at once) and today is taken once
-// by the caller, so that every loan is reckoned to the same day even across midnight.
-void ComputeAccruedInterest(Session& session, RateTableCache& cache, const QDate& today);
+// by the caller, so that every loan is reckoned to the same day even across midnight. Returns
+// the table the loan was reckoned by (valid until the cache's next lookup): without rows for a
+// loan without a table, marked damaged when its file could not be read.
+const RateTable& ComputeAccruedInterest(Session& session, RateTableCache& cache,
+                                        const QDate& today);

@@ -26,6 +26,11 @@ RateTable rateTableFromGrid(const GridSource& grid)
     return table;
 }
 
+QString damagedRateTableText(const QString& name)
+{
+    return name + QStringLiteral("已损坏，无法读取");
+}
+
 QString rateTablePath(const QString& dataDir, const QString& name)
 {
     return name.isEmpty() ? QString() : QDir(dataDir).filePath(name);
@@ -36,8 +41,11 @@ namespace {
 RateTable readRateTableFile(const QString& path)
 {
     GridSource grid;
-    if (!grid.load(path))
-        return {};
+    if (!grid.load(path)) {
+        RateTable unreadable;
+        unreadable.damaged = true;
+        return unreadable;
+    }
     return rateTableFromGrid(grid);
 }
 

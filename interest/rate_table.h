@@ -22,7 +22,13 @@ struct RateSegment
 struct RateTable
 {
     QVector<RateSegment> rows;
+    // The file is there but could not be read (not a grid file, cut off, its counts or digest
+    // wrong): no rows either, but unlike a missing table this is said to the officer.
+    bool damaged = false;
 };
+
+// What the officer is told of a damaged table, by its name: "利率表1已损坏，无法读取".
+QString damagedRateTableText(const QString& name);
 
 // A rate table is a grid file in the data directory, named by the officer ("利率表1",
 // "利率表2", …); a loan names its table in `sjy`. Every row of the grid is a data row:
@@ -38,7 +44,7 @@ RateTable rateTableFromGrid(const GridSource& grid);
 QString rateTablePath(const QString& dataDir, const QString& name);
 
 // Reads the named table from the data directory. An empty name, a missing file or a file that is
-// not a readable grid file gives no rows.
+// not a readable grid file gives no rows; the last is marked damaged.
 RateTable readRateTable(const QString& dataDir, const QString& name);
 
 // Tables read once and kept, for whoever computes the interest of many loans in one pass (the
@@ -48,7 +54,7 @@ RateTable readRateTable(const QString& dataDir, const QString& name);
 // up. Within a pass (between beginPass() and endPass()) a table is looked at only on its first
 // lookup; later lookups of the same name serve the rows without touching the file, since nobody
 // can save a table while one command walks the loans. A missing file gives no rows and is not
-// kept; an unreadable one is kept as no rows until it changes.
+// kept; an unreadable one is kept as damaged, without rows, until it changes.
 class RateTableCache
 {
 public:

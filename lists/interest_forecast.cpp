@@ -14,7 +14,7 @@
 
 namespace interestforecast {
 
-std::vector<qint64> computeFigures(Session& session)
+std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
     const int last = store.recordCount();
@@ -25,8 +25,17 @@ std::vector<qint64> computeFigures(Session& session)
     figures.reserve(size_t(std::max(0, last - ledger::kFirstLoan + 1)));
     for (int record = ledger::kFirstLoan; record <= last; ++record) {
         store.goTo(record);
-        ComputeAccruedInterest(session, cache, today);
+        const RateTable& table = ComputeAccruedInterest(session, cache, today);
         figures.push_back(truncateToInteger(double(session.AccruedInterest)));
+        if (table.damaged && unreckoned) {
+            const QString name = store.text(ledger::sjy);
+            if (!unreckoned->damagedTables.contains(name))
+                unreckoned->damagedTables.append(name);
+            const QString loan = store.text(ledger::名);
+            if (!loan.isEmpty())
+                unreckoned->loanNames.append(loan);
+            ++unreckoned->loans;
+        }
     }
     return figures;
 }
@@ -37,10 +46,10 @@ namespace {
 // off its walk, so computing and writing in turn would make each read of the engine's fields
 // seek anew. A record is written only when its jl changes: rewriting a record costs far more
 // than reading it, and a second forecast on the same day then writes next to nothing.
-bool computeAndWrite(Session& session)
+bool computeAndWrite(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
-    const std::vector<qint64> figures = computeFigures(session);
+    const std::vector<qint64> figures = computeFigures(session, unreckoned);
     for (size_t at = 0; at < figures.size(); ++at) {
         store.goTo(ledger::kFirstLoan + int(at));
         if (store.integer(ledger::jl) != figures[at] && !store.write(ledger::jl, figures[at]))
@@ -51,20 +60,45 @@ bool computeAndWrite(Session& session)
 
 } // namespace
 
-bool writeForecast(Session& session, QString* error)
+bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    QString damaged;
+    if (!ledger::checkBeforeRewrite(store, &damaged)) {
+        if (error)
+            *error = damaged;
+        return false;
+    }
     bool ok = false;
     {
         Transaction transaction(store);
-        ok = transaction.isOpen() && computeAndWrite(session) && transaction.commit();
+        ok = transaction.isOpen() && computeAndWrite(session, unreckoned) && transaction.commit();
         if (!ok)
             listtable::fail(session, error, QStringLiteral("无法写入应收利息"));
     }
     store.goTo(session.currentRecord);
     return ok;
+}
+
+QString unreckonedText(const Unreckoned& unreckoned)
+{
+    if (unreckoned.damagedTables.isEmpty())
+        return {};
+    constexpr int kNamesShown = 20;
+    QStringList lines;
+    for (const QString& table : unreckoned.damagedTables)
+        lines << damagedRateTableText(table);
+    lines << QStringLiteral("以下%1户贷款的应收利息没有按利率表计算：").arg(unreckoned.loans);
+    if (!unreckoned.loanNames.isEmpty()) {
+        QString names = unreckoned.loanNames.mid(0, kNamesShown).join(QStringLiteral("、"));
+        if (unreckoned.loanNames.size() < unreckoned.loans ||
+            unreckoned.loanNames.size() > kNamesShown)
+            names += QStringLiteral("等");
+        lines << names;
+    }
+    return lines.join(u'\n');
 }
 
 bool fillList(Session& session, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <vector>
 
@@ -14,17 +15,34 @@ namespace interestforecast {
 // totals it.
 inline const QString kListKind = QStringLiteral("测息");
 
+// The loans of a forecast reckoned without their rate table because its file is damaged (as if
+// they had none: their figure is 0), and the damaged tables' names, each once, in the order met.
+struct Unreckoned
+{
+    QStringList damagedTables;
+    QStringList loanNames; // `名` of each such loan, in record order; loans without a name left out
+    int loans = 0;         // all such loans, named or not
+};
+
 // The forecast of every ledger record from record 2 on, in record order: the accrued interest of
 // the interest engine truncated toward zero, every rate table looked at once and today taken
-// once. The ledger is current; its position is left after the last record.
-std::vector<qint64> computeFigures(Session& session);
+// once. The ledger is current; its position is left after the last record. The loans whose table
+// is damaged are added to unreckoned when given.
+std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned = nullptr);
 
 // Computes every ledger record's accrued interest from record 2 on (the interest engine, each
 // rate table looked at once, today taken once) and writes it into jl truncated toward zero, so
 // that jl holds whole yuan (197.33 is stored as 197). All records are written in one
 // transaction: when any step fails the ledger is left as it was and error says why. A displaced
-// ledger is made current first; afterwards the ledger is current on the current record.
-bool writeForecast(Session& session, QString* error = nullptr);
+// ledger is made current first, and a damaged one (ledger::checkBeforeRewrite) is not written;
+// afterwards the ledger is current on the current record.
+// The loans reckoned without their table go into unreckoned when given.
+bool writeForecast(Session& session, QString* error = nullptr, Unreckoned* unreckoned = nullptr);
+
+// What the officer is told before the list when tables were damaged: one line per table
+// ("利率表1已损坏，无法读取"), then the loans whose interest was not reckoned by their table (the
+// first 20 names, and the count when there are more). Empty when no table was damaged.
+QString unreckonedText(const Unreckoned& unreckoned);
 
 // The list of the forecast, after writeForecast(): the loans with a name copied into the list
 // table with the standard field list and jl as column 21, the fields given their display names,

@@ -26,6 +26,9 @@ Outcome modifyLoans(RecordStore& store, const Change& change)
 {
     if (store.current() != ledger::kAlias && store.current() != ledger::kFileName)
         return {false, 0, QStringLiteral("台帐没有打开")};
+    QString damaged;
+    if (!ledger::checkBeforeRewrite(store, &damaged))
+        return {false, 0, damaged};
     Transaction transaction(store);
     if (!transaction.isOpen())
         return {false, 0, store.lastError()};

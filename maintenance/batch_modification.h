@@ -41,7 +41,8 @@ struct Outcome
 };
 
 // Runs change on the ledger, which must be the current table, in one transaction: every
-// matching loan changes, or none does.
+// matching loan changes, or none does. A damaged ledger (ledger::checkBeforeRewrite) is not
+// changed at all.
 Outcome modifyLoans(RecordStore& store, const Change& change);
 
 // Runs change on the ledger and tells the officer how it went: "修改成功" + count + "笔", or

@@ -29,8 +29,8 @@ bool villageHasLoans(Session& session, const QString& village)
 // The name of the first section whose yy is the village, as the file spells it.
 std::optional<QString> sectionOf(const IniFile& file, const QString& village)
 {
-    for (const QString& section : file.sections()) {
-        if (file.value(section, kVillageKey) == village)
+    for (const auto& [section, value] : file.sectionValues(kVillageKey)) {
+        if (value == village)
             return section;
     }
     return std::nullopt;

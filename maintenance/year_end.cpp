@@ -58,7 +58,12 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = Failed + store.lastError();
         return false;
     }
+    // A damaged ledger is neither kept aside as the state before nor carried over.
     QString error;
+    if (!ledger::checkBeforeRewrite(store, &error)) {
+        *failure = Failed + error;
+        return false;
+    }
     if (keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error)
             .isEmpty()) {
         *failure = CopyFailed + error;

@@ -32,8 +32,9 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
 // has changed and lastError() of the store says why.
 bool carryOverLedger(RecordStore& store);
 
-// The carry-over with the ledger made current first and its state kept beforehand. False with
-// the whole message for the officer in failure; nothing has changed then.
+// The carry-over with the ledger made current first, checked whole (ledger::checkBeforeRewrite)
+// and its state kept beforehand. False with the whole message for the officer in failure;
+// nothing has changed then.
 bool carryOverYear(Session& session, QString* failure);
 
 } // namespace yearend

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <algorithm>
+#include <QSet>
 
 namespace {
 
@@ -26,6 +26,15 @@ bool sameName(const QString& a, const QString& b)
             return false;
     }
     return true;
+}
+
+// The key under which sameName() names are equal, for sets and lookups by name.
+QString foldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& c : folded)
+        c = foldAscii(c);
+    return folded;
 }
 
 bool hasLineBreak(const QString& text)
@@ -56,21 +65,32 @@ bool IniFile::isLoaded() const
     return m_loaded;
 }
 
+const QString& IniFile::errorString() const
+{
+    return m_error;
+}
+
 void IniFile::load()
 {
     const QFileInfo info(m_path);
     if (!info.exists())
         return;
+    const auto refuse = [this](const QString& why) {
+        m_loaded = false;
+        m_error = why + m_path;
+    };
+    if (info.isDir())
+        return refuse(QStringLiteral("不是文件：")); // a folder under the file's name
     QFile file(m_path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        m_loaded = false;
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("无法读取："));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_loaded = false;
-        return;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("无法读取："));
+    // Neither GBK nor UTF-8 text holds a zero byte; read as text, such bytes would become
+    // thousands of sections of garbage.
+    if (bytes.contains('\0'))
+        return refuse(QStringLiteral("不是文本文件："));
     const QString text =
         bytes.startsWith(utf8Bom()) ? QString::fromUtf8(bytes.mid(3)) : gbk::decode(bytes);
 
@@ -185,16 +205,45 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 QStringList IniFile::sections() const
 {
     QStringList names;
+    QSet<QString> seen;
     for (const Line& line : m_lines) {
         if (line.kind != Line::Kind::Section)
             continue;
-        const bool seen = std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
-            return sameName(name, line.name);
-        });
-        if (!seen)
+        const QString folded = foldedName(line.name);
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             names.append(line.name);
+        }
     }
     return names;
+}
+
+std::vector<std::pair<QString, QString>> IniFile::sectionValues(const QString& key) const
+{
+    const QString name = key.trimmed();
+    std::vector<std::pair<QString, QString>> values;
+    QSet<QString> seen;
+    // The index into values of the section being walked; -1 in a later occurrence of a section
+    // already seen, or before the first section.
+    int walking = -1;
+    bool found = false;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::Kind::Section) {
+            const QString folded = foldedName(line.name);
+            walking = -1;
+            if (!seen.contains(folded)) {
+                seen.insert(folded);
+                values.emplace_back(line.name, QString());
+                walking = int(values.size()) - 1;
+                found = false;
+            }
+        } else if (line.kind == Line::Kind::Entry && walking >= 0 && !found &&
+                   sameName(line.name, name)) {
+            values[size_t(walking)].second = line.value;
+            found = true;
+        }
+    }
+    return values;
 }
 
 bool IniFile::removeSection(const QString& section)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // An INI settings file ("peizi.ini", "pz.ini") kept line by line, so that rewriting it keeps the
@@ -12,7 +13,8 @@
 // produces GBK (GB18030) with CR LF line ends. Section and key names compare case-insensitively
 // for ASCII letters only, and with surrounding spaces ignored; surrounding spaces of a value are
 // not kept either. When a section occurs more than
-// once, reads and writes use its first occurrence.
+// once, reads and writes use its first occurrence. A file holding a zero byte is not text (a
+// binary or UTF-16 file, or one overwritten with other data) and is not read at all.
 //
 // Line breaks cannot be stored; neither can a key that contains "=" or starts with "[", ";" or
 // "#", nor an empty key. setValue() ignores such a request (see canStore()); iniWrite() reports
@@ -25,9 +27,11 @@ public:
 
     const QString& path() const;
 
-    // False when the file existed but could not be read. Such a file is never overwritten:
-    // save() refuses, so the settings it holds are not replaced by the few values set here.
+    // False when the file existed but could not be read, or is not text. Such a file is never
+    // overwritten: save() refuses, so the settings it holds are not replaced by the few values
+    // set here. errorString() then says why; it is empty for a file that was read.
     bool isLoaded() const;
+    const QString& errorString() const;
 
     QString value(const QString& section, const QString& key,
                   const QString& defaultValue = {}) const;
@@ -38,6 +42,10 @@ public:
 
     // Section names in file order, each once (the spelling of its first occurrence).
     QStringList sections() const;
+
+    // Each section of sections() with the value of key in its first occurrence (empty when it
+    // has none), in one pass over the file rather than a search per section.
+    std::vector<std::pair<QString, QString>> sectionValues(const QString& key) const;
 
     // Removes every occurrence of the section with all its lines; false when there was none.
     bool removeSection(const QString& section);
@@ -71,6 +79,7 @@ private:
 
     QString m_path;
     bool m_loaded = true;
+    QString m_error;
     std::vector<Line> m_lines;
 };
 

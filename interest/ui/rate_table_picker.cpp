@@ -37,10 +37,14 @@ RateTablePicker::RateTablePicker(Session& session, const QString& tableName,
     layout->addWidget(m_grid, 1);
 
     const QString path = rateTablePath(session.dataDir().root(), tableName);
-    if (!path.isEmpty() && QFileInfo(path).isFile() && m_table.load(path))
+    const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+    if (exists && m_table.load(path)) {
         setWindowTitle(tableName);
-    else
+    } else {
         m_table.newTable(0, kColumns);
+        if (exists)
+            m_note->setText(damagedRateTableText(tableName));
+    }
     // Rows after the first one without a date or a rate are not part of the table for anyone.
     const int used = int(rateTableFromGrid(m_table).rows.size());
     if (m_table.rowCount() > used)

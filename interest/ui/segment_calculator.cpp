@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 #include "data/values.h"
+#include "interest/rate_table.h"
 #include "interest/ui/rate_table_picker.h"
 #include "platform/prompts.h"
 #include "platform/ui/geometry_keeper.h"
@@ -177,6 +178,12 @@ void SegmentCalculator::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // Said before anything is computed: the picker will offer none of the table's dates.
+    if (readRateTable(m_session.dataDir().root(), m_loan.rateTableName).damaged)
+        QTimer::singleShot(0, this, [this] {
+            m_session.prompts().message(titles::Warning, damagedRateTableText(m_loan.rateTableName),
+                                        PromptIcon::Warning);
+        });
     // Said over the open calculator, whose principal box the officer is asked to change.
     if (m_loan.mortgage)
         QTimer::singleShot(0, this, [this] {

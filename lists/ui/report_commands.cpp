@@ -55,12 +55,17 @@ void runInterestForecast(Session& session, ListHost& host)
 {
     refreshWhenDisplaced(session, host);
     QString error;
-    if (!interestforecast::writeForecast(session, &error)) {
+    interestforecast::Unreckoned unreckoned;
+    if (!interestforecast::writeForecast(session, &error, &unreckoned)) {
         session.prompts().message(titles::Error,
                                   QStringLiteral("应收利息预测失败，台帐没有改动：") + error,
                                   PromptIcon::Error);
         return;
     }
+    // Said before the list, whose figures for these loans are 0.
+    const QString damaged = interestforecast::unreckonedText(unreckoned);
+    if (!damaged.isEmpty())
+        session.prompts().message(titles::Warning, damaged, PromptIcon::Warning);
     const bool filled = interestforecast::fillList(session, &error);
     showList(session, host, filled, error);
 }

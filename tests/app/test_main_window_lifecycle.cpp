@@ -13,6 +13,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/without_permission_override.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -69,6 +70,23 @@ private slots:
         QCOMPARE(files::readAll(f.path(filenames::Journal)).value(), QByteArray("\r\nold entry"));
     }
 
+    // The start goes on without the villages, but says why the tree has none.
+    void villageListThatIsNotTextIsNamed()
+    {
+        Fixture f;
+        const QString path = f.path(filenames::Villages);
+        const QByteArray bytes("\x1f\x8b\x08\0[青山]\r\nyy=青山\r\n", 21);
+        writeBytes(path, bytes);
+
+        QString caption;
+        QVERIFY(prepareMainWindow(f.session, &caption));
+        QCOMPARE(f.prompts.shown().size(), 1);
+        QCOMPARE(f.prompts.shown().first().title, titles::Warning);
+        QCOMPARE(f.prompts.shown().first().text,
+                 kVillagesNotRead + QStringLiteral("不是文本文件：") + path);
+        QCOMPARE(readBytes(path), bytes);
+    }
+
     // Every ledger that cannot be opened stops the start with the same first line; the second
     // says why, so the officer knows whether it is the password, the file or its permissions.
     void unopenableLedgerStopsTheStartSayingWhy_data()
@@ -80,6 +98,7 @@ private slots:
         QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("损坏");
         QTest::newRow("not a table") << QStringLiteral("foreign") << QStringLiteral("不是数据表");
         QTest::newRow("read-only file") << QStringLiteral("read-only") << QStringLiteral("只读");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("不是文件");
     }
 
     void unopenableLedgerStopsTheStartSayingWhy()
@@ -94,6 +113,8 @@ private slots:
             QVERIFY(other.create(path, ledger::fieldDefs(), QStringLiteral("0000000")));
         } else if (damage == QLatin1String("foreign")) {
             writeBytes(path, QByteArray("not a ledger at all"));
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
         } else {
             QVERIFY(ledger::openOrCreate(f.store, f.dir.path()));
             f.store.closeAll();

@@ -2,6 +2,7 @@
 #include "data/sqlite_util.h"
 #include "platform/backup_cipher.h"
 #include "platform/clock.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -860,6 +861,42 @@ private slots:
         }
         QVERIFY(!usable);
         QVERIFY(!store.lastError().isEmpty());
+        store.closeAll();
+        QCOMPARE(fileHash(file), before);
+    }
+
+    // A page that no longer deciphers is found by the check before a command relies on the
+    // file; a write that meets it fails with that reason, which the rollback that follows keeps.
+    void damagedPageIsFoundAndNamed()
+    {
+        const QString file = path(QStringLiteral("torn.qmv"));
+        {
+            RecordStore maker(&m_clock);
+            makeFive(maker, QStringLiteral("torn.qmv"));
+            Transaction adding(maker);
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(maker.addRecord({QStringLiteral("人"), double(i % 3)}));
+            QVERIFY(adding.commit());
+            QVERIFY(maker.checkWhole());
+        }
+        QVERIFY(damageMiddlePage(file));
+        const QByteArray before = fileHash(file);
+
+        RecordStore store(&m_clock);
+        QVERIFY2(store.open(file, QStringLiteral("t"), kPassword), qPrintable(store.lastError()));
+        QVERIFY(!store.checkWhole());
+        const QString found = store.lastError();
+        QVERIFY2(!found.isEmpty() && !found.contains(QLatin1String("not an error")),
+                 qPrintable(found));
+        QString reason;
+        {
+            Transaction carryOver(store);
+            QVERIFY(carryOver.isOpen());
+            QVERIFY(!store.markDeletedWhereNear(2, 0.0, 1e-7) || !store.purge());
+            reason = store.lastError();
+        }
+        QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        QCOMPARE(store.lastError(), reason);
         store.closeAll();
         QCOMPARE(fileHash(file), before);
     }

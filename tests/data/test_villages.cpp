@@ -15,6 +15,7 @@ private slots:
     void blacklist_data();
     void blacklist();
     void readsVillagesInFileOrder();
+    void fileThatIsNotTextGivesNoVillages();
 };
 
 void TestVillages::villagesOfAddress_data()
@@ -37,6 +38,18 @@ void TestVillages::villagesOfAddress_data()
     QTest::newRow("no registered village") << QStringLiteral("白水村") << list << QStringList{};
     QTest::newRow("case-sensitive") << QStringLiteral("ab村") << list << QStringList{};
     QTest::newRow("empty address") << QString() << list << QStringList{};
+    QTest::newRow("a name found twice lists the village once")
+        << QStringLiteral("青山村青山路") << list << QStringList{QStringLiteral("青山")};
+    QTest::newRow("overlapping names, the later one first in the address")
+        << QStringLiteral("Ab东山口") << list
+        << QStringList{QStringLiteral("东山"), QStringLiteral("东山口"), QStringLiteral("Ab")};
+    QTest::newRow("a name at the very end")
+        << QStringLiteral("三组东山") << list << QStringList{QStringLiteral("东山")};
+    QTest::newRow("a name longer than the address")
+        << QStringLiteral("东山") << QStringList{QStringLiteral("东山口村")} << QStringList{};
+    QTest::newRow("one name registered twice")
+        << QStringLiteral("东山村") << QStringList{QStringLiteral("东山"), QStringLiteral("东山")}
+        << QStringList{QStringLiteral("东山"), QStringLiteral("东山")};
     QTest::newRow("empty village name matches nothing")
         << QStringLiteral("白水村") << QStringList{QString(), QStringLiteral("青山")}
         << QStringList{};
@@ -86,12 +99,33 @@ void TestVillages::readsVillagesInFileOrder()
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+    // A section given twice counts once, with the value of its first occurrence.
     file.write(gbk::encode(QStringLiteral("[青山]\r\nyy=青山\r\n[白水]\r\nyy=白水\r\n"
-                                          "[空]\r\n[东山口]\r\nyy=东山口\r\n")));
+                                          "[空]\r\n[东山口]\r\nyy=东山口\r\n"
+                                          "[青山]\r\nyy=别名\r\n[空]\r\nyy=后来\r\n")));
     file.close();
 
-    QCOMPARE(readVillages(path), (QStringList{QStringLiteral("青山"), QStringLiteral("白水"),
-                                              QStringLiteral("东山口")}));
+    QString error;
+    QCOMPARE(
+        readVillages(path, &error),
+        (QStringList{QStringLiteral("青山"), QStringLiteral("白水"), QStringLiteral("东山口")}));
+    QCOMPARE(error, QString());
+}
+
+void TestVillages::fileThatIsNotTextGivesNoVillages()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pz.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Bytes of another kind of file, among them text that would read as a section.
+    file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[青山]\r\nyy=x\r\n", 29));
+    file.close();
+
+    QString error;
+    QCOMPARE(readVillages(path, &error), QStringList{});
+    QVERIFY2(error.contains(QStringLiteral("不是文本文件")) && error.contains(path),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestVillages)

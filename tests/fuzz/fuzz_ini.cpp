@@ -1,5 +1,6 @@
-// Settings files as outside bytes: any file must load without harm, and a value written into it
-// must read back after the file is saved and loaded again, with the sections kept in order.
+// Settings files as outside bytes: any text file must load without harm, and a value written into
+// it must read back after the file is saved and loaded again, with the sections kept in order.
+// Bytes that are not text (a zero byte among them) must be refused and never overwritten.
 #include "platform/ini_file.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -38,11 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     IniFile ini(path);
-    if (!ini.isLoaded())
+    const bool text = std::memchr(data, 0, size) == nullptr;
+    if (ini.isLoaded() != text || ini.errorString().isEmpty() == !text)
         std::abort();
+    if (!text) {
+        if (!ini.sections().isEmpty() || ini.save())
+            std::abort();
+        QFile::remove(path);
+        return 0;
+    }
     const QStringList sections = ini.sections();
-    for (const QString& section : sections)
-        ini.value(section, QStringLiteral("yy"));
+    // The one-pass read gives what a read per section gives.
+    const auto values = ini.sectionValues(QStringLiteral("yy"));
+    if (values.size() != size_t(sections.size()))
+        std::abort();
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (values[size_t(i)].first != sections.at(i) ||
+            values[size_t(i)].second != ini.value(sections.at(i), QStringLiteral("yy")))
+            std::abort();
+    }
 
     const QString section = sections.isEmpty() ? QStringLiteral("新村") : sections.first();
     const QString key = QStringLiteral("yy");

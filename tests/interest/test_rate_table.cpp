@@ -2,6 +2,7 @@
 #include "platform/grid_source.h"
 #include "tests/support/test_files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,6 +55,8 @@ private slots:
     void rowsFromGrid_data();
     void rowsFromGrid();
     void readingFromTheDataDirectory();
+    void damagedFilesAreToldFromMissingOnes_data();
+    void damagedFilesAreToldFromMissingOnes();
     void cacheParsesOnceAndReloadsChangedFiles();
     void passLooksAtEachFileOnce();
 };
@@ -108,6 +111,57 @@ void TestRateTable::readingFromTheDataDirectory()
     QVERIFY(readRateTable(dir.path(), QString()).rows.isEmpty());
     QVERIFY(readRateTable(dir.path(), QStringLiteral("利率表3")).rows.isEmpty());
     QVERIFY(readRateTable(dir.path(), QStringLiteral("利率表2")).rows.isEmpty());
+}
+
+void TestRateTable::damagedFilesAreToldFromMissingOnes_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<bool>("damaged");
+
+    QTemporaryDir dir;
+    const QString soundPath = QDir(dir.path()).filePath(QStringLiteral("sound"));
+    saveTable(soundPath, {QStringLiteral("20120101||7"), QStringLiteral("20120301||8")});
+    const QByteArray sound = readBytes(soundPath);
+    constexpr int kHeader = 52; // magic, version, payload length, digest of the payload
+    const QByteArray payload = sound.mid(kHeader);
+    const auto withPayload = [&](QByteArray changed) {
+        QByteArray file = sound.left(kHeader);
+        file.replace(20, 32, QCryptographicHash::hash(changed, QCryptographicHash::Sha256));
+        file.replace(12, 8, QByteArray(8, '\0'));
+        for (int i = 0; i < 8; ++i)
+            file[19 - i] = char((quint64(changed.size()) >> (8 * i)) & 0xff);
+        return file + changed;
+    };
+    QByteArray moreRows = payload;
+    moreRows.replace(0, 4, QByteArray("\0\0\x03\xe8", 4)); // 1000 rows claimed
+
+    QTest::newRow("a sound table") << sound << false;
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("garbage") << QByteArray("利率表 7‰ from 2012").repeated(20) << true;
+    QTest::newRow("a sound header over garbage")
+        << sound.left(kHeader) + QByteArray(payload.size(), 'x') << true;
+    QTest::newRow("cut off") << sound.left(sound.size() - 3) << true;
+    QTest::newRow("counts that do not fit its bytes") << withPayload(moreRows) << true;
+    QTest::newRow("its payload sealed anew unchanged") << withPayload(payload) << false;
+    QTest::newRow("an empty file") << QByteArray("") << true;
+}
+
+void TestRateTable::damagedFilesAreToldFromMissingOnes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("利率表1");
+    if (!bytes.isNull())
+        writeBytes(QDir(dir.path()).filePath(name), bytes);
+
+    const RateTable read = readRateTable(dir.path(), name);
+    QCOMPARE(read.damaged, damaged);
+    QCOMPARE(read.rows.size(), damaged || bytes.isNull() ? 0 : 2);
+    RateTableCache cache;
+    cache.beginPass();
+    QCOMPARE(cache.table(dir.path(), name).damaged, damaged);
+    QCOMPARE(damagedRateTableText(name), QStringLiteral("利率表1已损坏，无法读取"));
 }
 
 void TestRateTable::cacheParsesOnceAndReloadsChangedFiles()

@@ -8,8 +8,10 @@
 #include "tests/support/grid_gestures.h"
 #include "tests/support/ledger_loans.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,7 @@ private slots:
     void mortgageStartsAfterTheLastInstalment();
     void enterFlowToTheSegment();
     void pickerFillsEndAndRate();
+    void damagedRateTableIsNamedBeforeComputing();
     void refusals();
     void repaymentTakesTheHandOver();
     void commandGoesOnIntoTheDialogOrTheNotice();
@@ -245,6 +248,32 @@ void TestSegmentCalculator::pickerFillsEndAndRate()
     QTest::mouseClick(calculator.closeButton(), Qt::LeftButton);
     QVERIFY(!calculator.isVisible());
     QTRY_VERIFY(!calculator.picker());
+}
+
+void TestSegmentCalculator::damagedRateTableIsNamedBeforeComputing()
+{
+    CalculatorFixture f;
+    const QString table = f.path(QStringLiteral("利率表1"));
+    QByteArray bytes = readBytes(table);
+    bytes.replace(bytes.size() - 8, 8, "garbage!"); // its digest no longer fits
+    writeBytes(table, bytes);
+    SegmentCalculator calculator(f.session);
+    showCalculator(calculator);
+
+    QTRY_COMPARE(f.prompts.shown().size(), 1);
+    QCOMPARE(f.prompts.shown().first().title, titles::Warning);
+    QCOMPARE(f.prompts.shown().first().text, QStringLiteral("利率表1已损坏，无法读取"));
+    calculator.openPicker();
+    QCOMPARE(calculator.picker()->note()->text(), QStringLiteral("利率表1已损坏，无法读取"));
+    QCOMPARE(calculator.picker()->table().rowCount(), 1); // today alone
+    calculator.reject();
+
+    // A table that is not there is no table, as before: nothing to say.
+    QVERIFY(QFile::remove(table));
+    SegmentCalculator without(f.session);
+    showCalculator(without);
+    QTest::qWait(50);
+    QCOMPARE(f.prompts.shown().size(), 1);
 }
 
 void TestSegmentCalculator::refusals()

@@ -11,6 +11,7 @@
 #include "platform/gbk.h"
 #include "platform/grid_source.h"
 #include "tests/lists/listed_table.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/without_permission_override.h"
 
@@ -105,6 +106,8 @@ private slots:
 
     void forecastWritesTruncatedFiguresAndLists();
     void forecastThatCannotBeWrittenChangesNothing();
+    void forecastOnADamagedLedgerChangesNothing();
+    void forecastNamesLoansReckonedWithoutTheirTable();
 
     void loanHistory_data();
     void loanHistory();
@@ -265,6 +268,64 @@ void TestRepaymentReports::forecastThatCannotBeWrittenChangesNothing()
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(f.forecastField(), before);
     QCOMPARE(f.session.ListKind, QString());
+}
+
+void TestRepaymentReports::forecastOnADamagedLedgerChangesNothing()
+{
+    ReportFixture f(naiveTime(2012, 3, 15, 17));
+    writeWorkedRateTable(f.session);
+    f.addLoan(workedLoan(QStringLiteral("个体户"), QStringLiteral("个体")));
+    QVERIFY(tornLedger(f.store, f.dir.path()));
+    const QByteArray hash = fileHash(f.store.path());
+    f.session.ListMode = 2;
+
+    runInterestForecast(f.session, f.host);
+
+    QCOMPARE(f.prompts.shown().size(), 1);
+    const QString& text = f.prompts.shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("应收利息预测失败，台帐没有改动：台帐文件已损坏（")) &&
+                 text.contains(QStringLiteral("“数据恢复”")),
+             qPrintable(text));
+    QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
+    const QString path = f.store.path();
+    f.store.closeAll();
+    QCOMPARE(fileHash(path), hash);
+}
+
+void TestRepaymentReports::forecastNamesLoansReckonedWithoutTheirTable()
+{
+    ReportFixture f(naiveTime(2012, 3, 15, 17));
+    writeWorkedRateTable(f.session);
+    QVERIFY(QFile::copy(f.path(QStringLiteral("利率表1")), f.path(QStringLiteral("利率表2"))));
+    QFile damaged(f.path(QStringLiteral("利率表2")));
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    QVERIFY(damaged.seek(damaged.size() - 4));
+    damaged.write("torn");
+    damaged.close();
+    const auto onTable = [](const QString& name, const QString& table) {
+        Fields loan = workedLoan(name, QStringLiteral("个体"));
+        loan.back().second = table;
+        return loan;
+    };
+    f.addLoan(onTable(QStringLiteral("表好"), QStringLiteral("利率表1")));
+    f.addLoan(onTable(QStringLiteral("表坏甲"), QStringLiteral("利率表2")));
+    f.addLoan(onTable(QStringLiteral("表缺"), QStringLiteral("利率表3")));
+    f.addLoan(onTable(QString(), QStringLiteral("利率表2")));
+    f.addLoan(onTable(QStringLiteral("表坏乙"), QStringLiteral("利率表2")));
+
+    QString error;
+    interestforecast::Unreckoned unreckoned;
+    QVERIFY2(interestforecast::writeForecast(f.session, &error, &unreckoned), qPrintable(error));
+    QCOMPARE(f.forecastField(), (QList<qint64>{0, 197, 0, 0, 0, 0}));
+    QCOMPARE(unreckoned.damagedTables, QStringList{QStringLiteral("利率表2")});
+    QCOMPARE(unreckoned.loanNames,
+             (QStringList{QStringLiteral("表坏甲"), QStringLiteral("表坏乙")}));
+    QCOMPARE(unreckoned.loans, 3);
+    QCOMPARE(interestforecast::unreckonedText(unreckoned),
+             QStringLiteral("利率表2已损坏，无法读取\n以下3户贷款的应收利息没有按利率表计算：\n"
+                            "表坏甲、表坏乙等"));
+    // A missing table is no table, as before: nothing to say.
+    QCOMPARE(interestforecast::unreckonedText({}), QString());
 }
 
 void TestRepaymentReports::loanHistory_data()

@@ -3,6 +3,7 @@
 #include "maintenance/batch_modification.h"
 #include "maintenance/ui/batch_modify_dialog.h"
 #include "maintenance/ui/maintenance_window_commands.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/without_permission_override.h"
 
@@ -80,6 +81,7 @@ private slots:
     void changes();
     void aFailingStoreChangesNothing_data();
     void aFailingStoreChangesNothing();
+    void damagedLedgerIsNamedAndNotChanged();
     void dialogRunsTheChangeClosesAndRefreshes();
 };
 
@@ -180,6 +182,26 @@ void TestBatchModification::aFailingStoreChangesNothing()
     f.store.closeAll();
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(classes(f.store), kBefore);
+}
+
+void TestBatchModification::damagedLedgerIsNamedAndNotChanged()
+{
+    EmptyLedger f;
+    addLoans(f);
+    QVERIFY(tornLedger(f.store, f.dir.path()));
+    const QByteArray hash = fileHash(f.store.path());
+
+    QVERIFY(!batch::runBatchModification(
+        f.session, batch::managerChange(QStringLiteral("张"), QStringLiteral("李"))));
+
+    QCOMPARE(f.prompts.shown().size(), 1);
+    const QString& text = f.prompts.shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("修改失败，台帐没有改动：台帐文件已损坏（")) &&
+                 text.contains(QStringLiteral("“数据恢复”")),
+             qPrintable(text));
+    const QString path = f.store.path();
+    f.store.closeAll();
+    QCOMPARE(fileHash(path), hash);
 }
 
 void TestBatchModification::dialogRunsTheChangeClosesAndRefreshes()

@@ -3,6 +3,7 @@
 #include "maintenance/maintenance_commands.h"
 #include "maintenance/year_end.h"
 #include "platform/file_ops.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/test_files.h"
 #include "tests/support/without_permission_override.h"
@@ -114,6 +115,7 @@ private slots:
     void displacedLedgerIsReopened();
     void copyThatCannotBeMadeStopsIt();
     void failedTransactionChangesNothing();
+    void damagedLedgerIsNamedAndNotKept();
 };
 
 void TestYearEnd::carryOver_data()
@@ -278,6 +280,32 @@ void TestYearEnd::failedTransactionChangesNothing()
     QVERIFY2(shown.at(1).text.startsWith(QStringLiteral("结转失败，台帐没有改动：")),
              qPrintable(shown.at(1).text));
     QCOMPARE(shown.at(1).icon, PromptIcon::Error);
+    f.store.closeAll();
+    QCOMPARE(fileHash(f.ledgerPath()), hash);
+}
+
+// A torn page is found before anything is copied aside or carried over, and named as such.
+void TestYearEnd::damagedLedgerIsNamedAndNotKept()
+{
+    YearEndLedger f({0, 100});
+    QVERIFY(tornLedger(f.store, f.dir.path()));
+    const QByteArray hash = fileHash(f.ledgerPath());
+    RecordingHost host;
+    f.prompts.answerYesNo(YesNo::Yes);
+
+    runYearEnd(f.session, host.host);
+
+    const auto& shown = f.prompts.shown();
+    QCOMPARE(shown.size(), 2);
+    const QString& text = shown.at(1).text;
+    QVERIFY2(text.startsWith(yearend::Failed + QStringLiteral("台帐文件已损坏（")) &&
+                 text.contains(QStringLiteral("“数据恢复”")) &&
+                 !text.contains(QLatin1String("not an error")),
+             qPrintable(text));
+    QCOMPARE(shown.at(1).icon, PromptIcon::Error);
+    QVERIFY(QDir(f.dir.path())
+                .entryList({yearend::KeepFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)
+                .isEmpty());
     f.store.closeAll();
     QCOMPARE(fileHash(f.ledgerPath()), hash);
 }

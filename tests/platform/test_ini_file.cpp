@@ -25,6 +25,8 @@ private slots:
     void missingFile();
     void unwritableTargetFails();
     void failedSaveLeavesOldFileIntact();
+    void sectionValuesInOnePass();
+    void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void unstorableNamesAreRefused_data();
     void unstorableNamesAreRefused();
@@ -244,15 +246,65 @@ void TestIniFile::failedSaveLeavesOldFileIntact()
     QCOMPARE(iniRead(path, QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("old"));
 }
 
+void TestIniFile::sectionValuesInOnePass()
+{
+    const QString path = file(QStringLiteral("values.ini"));
+    writeBytes(path, gbk::encode(QStringLiteral("yy=before any section\r\n"
+                                                "[东村]\r\nYY = 东村\r\n"
+                                                "[空]\r\nzz=1\r\n"
+                                                "[b]\r\nyy=first\r\nyy=second\r\n"
+                                                "[东村]\r\nyy=again\r\n"
+                                                "[B]\r\nyy=other spelling\r\n"
+                                                "[空]\r\nyy=later\r\n")));
+    const IniFile ini(path);
+    std::vector<std::pair<QString, QString>> expected;
+    for (const QString& section : ini.sections())
+        expected.emplace_back(section, ini.value(section, QStringLiteral("yy")));
+    QCOMPARE(ini.sectionValues(QStringLiteral(" yy ")), expected);
+    QCOMPARE(expected.size(), size_t(3));
+    QCOMPARE(expected.at(0).second, QStringLiteral("东村"));
+    QCOMPARE(expected.at(1).second, QString());
+    QCOMPARE(expected.at(2).second, QStringLiteral("first"));
+}
+
+void TestIniFile::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder in the file's place
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder") << QByteArray() << QStringLiteral("不是文件");
+    QTest::newRow("binary bytes") << QByteArray("\x7f"
+                                                "ELF\x02\x01\x01\0\0\0[a]\r\nk=v\r\n",
+                                                19)
+                                  << QStringLiteral("不是文本文件");
+    QTest::newRow("UTF-16 text") << QByteArray(reinterpret_cast<const char*>(u"[a]\r\nk=v\r\n"), 20)
+                                 << QStringLiteral("不是文本文件");
+}
+
 void TestIniFile::unreadableFileIsNeverOverwritten()
 {
-    const QString path = file(QStringLiteral("folder.ini"));
-    QVERIFY(QDir().mkpath(path));
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = file(QStringLiteral("unreadable.ini"));
+    if (bytes.isEmpty())
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeBytes(path, bytes);
+
     IniFile ini(path);
     QVERIFY(!ini.isLoaded());
+    QVERIFY(ini.sections().isEmpty());
+    QVERIFY2(ini.errorString().startsWith(reason) && ini.errorString().endsWith(path),
+             qPrintable(ini.errorString()));
     QVERIFY(!iniWrite(path, QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(!iniDeleteSection(path, QStringLiteral("a")));
-    QVERIFY(QFileInfo(path).isDir());
+    if (bytes.isEmpty()) {
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(path).removeRecursively());
+    } else {
+        QCOMPARE(readBytes(path), bytes);
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 void TestIniFile::unstorableNamesAreRefused_data()
