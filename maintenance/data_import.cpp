@@ -77,6 +77,27 @@ void call(const std::function<void()>& hostStep)
         hostStep();
 }
 
+// A ledger that fails its check is named before it is kept aside as the state before the import:
+// the officer may rather go back to the last sound day than to the backup, or may want the backup
+// all the more. True when the import goes on.
+bool importOverDamagedLedgerConfirmed(Session& session)
+{
+    RecordStore check;
+    // A ledger that does not open at all is what an import mends; there is nothing to name.
+    if (!check.open(session.dataDir().path(filenames::Ledger), QStringLiteral("check"),
+                    tablekeys::ledgerPassword(), Access::ReadOnly))
+        return true;
+    QString damaged;
+    if (ledger::checkBeforeRewrite(check, &damaged))
+        return true;
+    Prompts& prompts = session.prompts();
+    if (prompts.askYesNo(titles::Warning, damaged + import_texts::OverDamagedLedger,
+                         PromptIcon::Warning) == YesNo::Yes)
+        return true;
+    prompts.message(QString(), import_texts::Refused + damaged, PromptIcon::Information);
+    return false;
+}
+
 } // namespace
 
 std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, QString* error)
@@ -169,6 +190,8 @@ void runImport(Session& session, const MaintenanceHost& host)
         error = QStringLiteral("无法读取文件 %1").arg(*path);
     const std::optional<QVector<BackupPart>> parts =
         bytes ? openBackup(*bytes, &error) : std::nullopt;
+    if (parts && !importOverDamagedLedgerConfirmed(session))
+        return;
     const ImportResult result =
         parts ? replaceWithBackup(session, *parts, &error) : ImportResult::Refused;
     if (result == ImportResult::Refused) {

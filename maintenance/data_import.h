@@ -25,6 +25,9 @@ inline const QString Refused = QStringLiteral("没有导入，原数据未动：
 inline const QString Imported = QStringLiteral("已载入新数据,原数据已被覆盖");
 // Nothing in the data directory changed; followed by the reason.
 inline const QString Unchanged = QStringLiteral("导入没有完成，原数据没有改动：");
+// Follows the damaged ledger's own message when the backup about to replace it is sound.
+inline const QString OverDamagedLedger =
+    QStringLiteral("\n也可以导入这个备份：损坏的台帐会原样留在“导入前”文件夹里。是否导入？");
 } // namespace import_texts
 
 // The parts of a container read from a backup file, or nullopt with the reason in error: a file

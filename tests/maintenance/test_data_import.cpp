@@ -6,6 +6,7 @@
 #include "maintenance/data_import.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/removable_drives.h"
+#include "tests/support/damaged_file.h"
 #include "tests/support/data_dir_state.h"
 #include "tests/support/session_fixture.h"
 
@@ -108,6 +109,8 @@ private slots:
     void refusedContainerTouchesNothing_data();
     void refusedContainerTouchesNothing();
     void ledgerOfAnOldVersionEndsTheProgram();
+    void damagedLedgerIsNamedBeforeItIsKeptAside_data();
+    void damagedLedgerIsNamedBeforeItIsKeptAside();
 };
 
 void TestDataImport::importReplacesEveryFile()
@@ -271,4 +274,40 @@ void TestDataImport::ledgerOfAnOldVersionEndsTheProgram()
 }
 
 QTEST_GUILESS_MAIN(TestDataImport)
+void TestDataImport::damagedLedgerIsNamedBeforeItIsKeptAside_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("officer imports all the same") << true;
+    QTest::newRow("officer goes back by the day's snapshot instead") << false;
+}
+
+void TestDataImport::damagedLedgerIsNamedBeforeItIsKeptAside()
+{
+    QFETCH(bool, imported);
+    ImportFixture f;
+    QVERIFY(tornLedger(f.store, f.dir.path()));
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.chooseBackup(containerOf(newParts()));
+    f.prompts.answerYesNo(imported ? YesNo::Yes : YesNo::No);
+
+    runImport(f.session, f.host);
+
+    const auto shown = f.prompts.shown();
+    QVERIFY(shown.size() >= 3);
+    QCOMPARE(shown[2].title, titles::Warning);
+    QVERIFY2(shown[2].text.contains(QStringLiteral("台帐文件已损坏")) &&
+                 shown[2].text.contains(QStringLiteral("数据恢复")) &&
+                 shown[2].text.endsWith(import_texts::OverDamagedLedger),
+             qPrintable(shown[2].text));
+    if (imported) {
+        QCOMPARE(shown.last().text, import_texts::Imported);
+        QCOMPARE(loanNames(f.store), kNew.loans);
+        return;
+    }
+    QCOMPARE(shown.size(), 4);
+    QVERIFY(shown.last().text.startsWith(import_texts::Refused + QStringLiteral("台帐文件已损坏")));
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QCOMPARE(f.refreshed, 0);
+}
+
 #include "test_data_import.moc"
