@@ -42,8 +42,8 @@ inline const QString JustSwitchedOn = QStringLiteral("不需打印"); // right a
 } // namespace autoprintcaption
 
 // Shown when the day's snapshot could not be made, followed by the reason.
-inline const QString SnapshotNotMade =
-    QStringLiteral("今天的数据恢复点没有建成（数据恢复 菜单要用），下次启动时会再试。原因：");
+inline const QString SnapshotNotMade = QStringLiteral(
+    "今天的数据恢复点没有建成，“数据恢复”暂时恢复不到今天，下次启动时会再试。原因：");
 
 class Login
 {
