@@ -1,6 +1,7 @@
 #include "data/ledger_trail.h"
 
 #include "data/ledger.h"
+#include "data/table_keys.h"
 #include "data/values.h"
 
 #include <QLocale>
@@ -15,6 +16,8 @@ namespace {
 // (followed by "+" for a memo that grew, "*" for a whole-ledger field), before, after.
 constexpr QChar kUnit = QChar(0x1E);
 constexpr QChar kPart = QChar(0x1F);
+
+constexpr size_t kPerLoanEntries = 1000;
 
 const QString kDateForm = QStringLiteral("yyyyMMddHHmmss");
 const QString kDayForm = QStringLiteral("yyyyMMdd");
@@ -244,6 +247,54 @@ qint64 recordLedgerChange(RecordStore& ledger, const QDateTime& at, const QStrin
     for (int field : fields)
         entry.changes.push_back({field, FieldChange::Whole, {}, {}});
     return ledger.addTrailRow(secondsOf(at), 0, encode(entry));
+}
+
+bool recordReplacement(const QString& path, const QDateTime& at, const QString& command,
+                       const QString& note, QString* error)
+{
+    RecordStore store;
+    std::vector<int> fields;
+    for (int field = 1; field <= ledger::kFieldCount; ++field)
+        fields.push_back(field);
+    const bool ok =
+        store.open(path, ledger::kAlias, tablekeys::ledgerPassword()) &&
+        recordLedgerChange(store, at, command, note,
+                           std::max(0, store.recordCount() - ledger::kHeaderRecord), fields) != 0;
+    if (!ok && error)
+        *error = store.lastError();
+    return ok;
+}
+
+bool recordFieldChange(RecordStore& ledger, const QDateTime& at, const QString& command,
+                       const QString& note, const std::vector<int>& records, int field,
+                       const QString& after)
+{
+    // A change of very many loans is told in the entry of the whole command alone: one entry for
+    // each would grow the ledger by the size of a posting for every loan.
+    if (records.size() > kPerLoanEntries)
+        return recordLedgerChange(ledger, at, command, note, int(records.size()), {field}) != 0;
+    const int saved = ledger.recordNumber();
+    int changed = 0;
+    bool ok = true;
+    for (int record : records) {
+        if (!ledger.goTo(record))
+            continue;
+        const QString before = storedValue(ledger, field);
+        if (before == after)
+            continue;
+        Entry entry;
+        entry.command = command;
+        entry.name = ledger.text(ledger::名);
+        entry.account = storedValue(ledger, ledger::科);
+        entry.note = note;
+        entry.changes.push_back({field, FieldChange::Value, before, after});
+        ok = ledger.addTrailRow(secondsOf(at), ledger.recordId(), encode(entry)) != 0;
+        if (!ok)
+            break;
+        ++changed;
+    }
+    ledger.goTo(saved);
+    return ok && recordLedgerChange(ledger, at, command, note, changed) != 0;
 }
 
 std::vector<Entry> loanTrail(const RecordStore& ledger, qint64 loan, int limit)

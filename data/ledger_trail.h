@@ -92,6 +92,23 @@ private:
 qint64 recordLedgerChange(RecordStore& ledger, const QDateTime& at, const QString& command,
                           const QString& note, int loans, const std::vector<int>& fields = {});
 
+// The same for a ledger that is to replace the data directory's (an import, a restore): the entry
+// is written into the file at path (keyed with the ledger password) before it takes the
+// ledger's place, so the ledger that arrives carries it, and a kill leaves the old ledger or the
+// new one with its entry. Every field counts as written. False with the reason in error.
+bool recordReplacement(const QString& path, const QDateTime& at, const QString& command,
+                       const QString& note, QString* error);
+
+// Writes the entries of a change of one field in many loans, one for each loan whose value
+// changes, and the entry of the whole command after them; a change of more than 1000 loans gets
+// the entry of the whole command alone, with field written in every loan. Call it before the
+// change, inside its transaction: it reads the values before from the loans at records (their
+// numbers now).
+// Returns false with lastError().
+bool recordFieldChange(RecordStore& ledger, const QDateTime& at, const QString& command,
+                       const QString& note, const std::vector<int>& records, int field,
+                       const QString& after);
+
 // The entries of one loan (by identity), newest first; at most limit of them when limit > 0.
 std::vector<Entry> loanTrail(const RecordStore& ledger, qint64 loan, int limit = 0);
 // Every entry from…to (inclusive), newest first.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +42,9 @@ struct Outcome
 };
 
 // Runs change on the ledger, which must be the current table, in one transaction: every
-// matching loan changes, or none does. A damaged ledger (ledger::checkBeforeRewrite) is not
-// changed at all.
-Outcome modifyLoans(RecordStore& store, const Change& change);
+// matching loan changes, or none does, and with them the trail's entries of the change (at: the
+// moment). A damaged ledger (ledger::checkBeforeRewrite) is not changed at all.
+Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& at);
 
 // Runs change on the ledger and tells the officer how it went: "修改成功" + count + "笔", or
 // "修改失败，台帐没有改动：" + the reason. True when it succeeded.

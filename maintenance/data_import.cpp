@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/settings_table.h"
@@ -136,7 +137,13 @@ ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& part
             replacement.remove(part.name);
             continue;
         }
-        if (!stagePart(replacement, part, error))
+        if (!stagePart(replacement, part, error) ||
+            (part.name == filenames::Ledger &&
+             !trail::recordReplacement(replacement.stagedPath(part.name), session.clock().now(),
+                                       QStringLiteral("U盘导入"),
+                                       QStringLiteral("导入前的资料在") +
+                                           QFileInfo(replacement.keepPath()).fileName(),
+                                       error)))
             return ImportResult::Refused;
         replacement.replace(part.name);
     }

@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -11,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/prompts.h"
+
+#include <QFileInfo>
 
 namespace yearend {
 
@@ -39,13 +42,22 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
     return keep.root();
 }
 
-bool carryOverLedger(RecordStore& store)
+bool carryOverLedger(RecordStore& store, const QDateTime& at, const QString& keptFolder)
 {
     Transaction transaction(store);
-    return transaction.isOpen() &&
-           store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) &&
-           store.purge() &&
-           store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan) &&
+    const int loansBefore = store.recordCount() - ledger::kHeaderRecord;
+    if (!transaction.isOpen() ||
+        !store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) ||
+        !store.purge() ||
+        !store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan))
+        return false;
+    const int loans = store.recordCount() - ledger::kHeaderRecord;
+    const QString note = QStringLiteral("清除已还清贷款%1笔，结转%2笔；结转前的资料在%3")
+                             .arg(loansBefore - loans)
+                             .arg(loans)
+                             .arg(QFileInfo(keptFolder).fileName());
+    return trail::recordLedgerChange(store, at, QStringLiteral("新年结转"), note, loansBefore,
+                                     {ledger::b, ledger::x}) != 0 &&
            transaction.commit();
 }
 
@@ -64,12 +76,13 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = Failed + error;
         return false;
     }
-    if (keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error)
-            .isEmpty()) {
+    const QString kept =
+        keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error);
+    if (kept.isEmpty()) {
         *failure = CopyFailed + error;
         return false;
     }
-    if (!carryOverLedger(store)) {
+    if (!carryOverLedger(store, session.clock().now(), kept)) {
         *failure = Failed + store.lastError();
         return false;
     }

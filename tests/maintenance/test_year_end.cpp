@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/table_keys.h"
 #include "maintenance/maintenance_commands.h"
 #include "maintenance/year_end.h"
@@ -166,6 +167,19 @@ void TestYearEnd::carryOver()
         QCOMPARE(loan, expected);
     }
     QCOMPARE(names, remaining);
+
+    // One entry for the whole ledger: the loans it went through, the counts, where the state
+    // before is kept.
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().command, QStringLiteral("新年结转"));
+    QCOMPARE(entries.front().loans, balances.size());
+    QVERIFY2(entries.front().note.contains(
+                 QStringLiteral("清除已还清贷款%1笔，结转%2笔；结转前的资料在新年结转前")
+                     .arg(balances.size() - remaining.size())
+                     .arg(remaining.size())),
+             qPrintable(entries.front().note));
 }
 
 void TestYearEnd::noChangesNothing()
