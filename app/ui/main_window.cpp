@@ -31,6 +31,7 @@
 #include "lists/ui/query_commands.h"
 #include "lists/ui/report_commands.h"
 #include "lists/ui/search_commands.h"
+#include "lists/ui/trail_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/maintenance_commands.h"
@@ -281,6 +282,13 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::TreeUnregisterVillage:
         unregisterChosenVillage();
+        break;
+    case MenuCommand::LoanTrail:
+    case MenuCommand::TreeLoanTrail:
+        runLoanTrail(m_session, m_listHost);
+        break;
+    case MenuCommand::LedgerTrail:
+        runLedgerTrail(m_session, m_listHost);
         break;
     case MenuCommand::BlacklistAdd:
         addBlacklistEntry(m_session);
