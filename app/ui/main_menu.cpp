@@ -56,6 +56,8 @@ const std::vector<Row>& menuTable()
         {1, QStringLiteral("&T.通知催收"), C::CollectionVisit},
         {1, QStringLiteral("&X.计算器"), C::Calculator, Qt::Key_F9},
         {1, QStringLiteral("&$.按揭计算"), C::MortgageCalculator, Qt::Key_F12},
+        {1, {}, {}},
+        {1, QStringLiteral("&V.撤销记帐"), C::ReversePosting},
 
         {0, QStringLiteral("&D.资料打印"), {}},
         {1, QStringLiteral("&N.列出清单"), {}},

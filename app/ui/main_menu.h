@@ -38,6 +38,7 @@ enum class MenuCommand
     CollectionVisit,
     Calculator,
     MortgageCalculator,
+    ReversePosting,
     // "&D.资料打印"
     ListDefault,
     ListCustom,

@@ -22,6 +22,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/villages.h"
+#include "interest/posting_reversal.h"
 #include "interest/repayment_start.h"
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
@@ -289,6 +290,10 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::LedgerTrail:
         runLedgerTrail(m_session, m_listHost);
+        break;
+    case MenuCommand::ReversePosting:
+        if (reversal::runReversal(m_session))
+            refresh();
         break;
     case MenuCommand::BlacklistAdd:
         addBlacklistEntry(m_session);

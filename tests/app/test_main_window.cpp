@@ -131,6 +131,8 @@ private slots:
             true);
         row("interest F6", {collect, QStringLiteral("&J.结付利息")}, MenuCommand::PayInterest, "F6",
             true);
+        row("reverse a posting", {collect, QStringLiteral("&V.撤销记帐")},
+            MenuCommand::ReversePosting, "", true);
         row("compute F8", {collect, QStringLiteral("&L.利息计算")}, MenuCommand::ComputeInterest,
             "F8", true);
         row("calculator F9", {collect, QStringLiteral("&X.计算器")}, MenuCommand::Calculator, "F9",
@@ -227,6 +229,12 @@ private slots:
                               QString(), QStringLiteral("&R.修改记录")}));
         QVERIFY(window.menu().programMenu()->actions().at(6)->isSeparator());
         QCOMPARE(window.menu().otherMenu()->title(), other);
+        const QList<QAction*> collect =
+            findAction(bar, {QStringLiteral("&S.贷款收回")})->menu()->actions();
+        QCOMPARE(collect.size(), 9);
+        QCOMPARE(collect.at(6)->text(), QStringLiteral("&$.按揭计算"));
+        QVERIFY(collect.at(7)->isSeparator());
+        QCOMPARE(collect.at(8)->text(), QStringLiteral("&V.撤销记帐"));
 
         QMenu* tree = window.menu().treeMenu();
         QCOMPARE(tree->title(), QStringLiteral("右健"));
