@@ -3,6 +3,8 @@
 #include "data/ledger.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "platform/compression.h"
+#include "platform/gbk.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -11,9 +13,12 @@ namespace trail {
 
 namespace {
 
-// The body of a trail row: units separated by 0x1E, the parts of a unit by 0x1F. The first unit
-// is command, name, account, note, reverses, loans; each further one a field change: its number
-// (followed by "+" for a memo that grew, "*" for a whole-ledger field), before, after.
+// The body of a trail row, in GB18030 (Chinese in two bytes): units separated by 0x1E, the
+// parts of a unit by 0x1F. The first unit is command, name, account, note, reverses, loans; each
+// further one a field change: its number (followed by "+" for a memo that grew, "*" for a
+// whole-ledger field), before, after. A posting's entry must stay small, so the commands the
+// program knows are written as "#" and their number in kCommands, and dates in a short form of
+// their own (packedDate()). A body that compresses to fewer bytes is kept compressed.
 constexpr QChar kUnit = QChar(0x1E);
 constexpr QChar kPart = QChar(0x1F);
 
@@ -22,10 +27,80 @@ constexpr size_t kPerLoanEntries = 1000;
 const QString kDateForm = QStringLiteral("yyyyMMddHHmmss");
 const QString kDayForm = QStringLiteral("yyyyMMdd");
 
+// Append only: the numbers are in the ledgers' trails.
+const QStringList& commands()
+{
+    static const QStringList names = {
+        QStringLiteral("还本记帐"), QStringLiteral("付息记帐"), QStringLiteral("按揭还款"),
+        QStringLiteral("通知催收"), QStringLiteral("利息结止"), QStringLiteral("单笔修改"),
+        QStringLiteral("新放贷款"), QStringLiteral("插入贷款"), QStringLiteral("删除"),
+        QStringLiteral("多笔修改"), QStringLiteral("写备忘录"), QStringLiteral("撤销记帐"),
+    };
+    return names;
+}
+
+QString packedCommand(const QString& command)
+{
+    const qsizetype at = commands().indexOf(command);
+    return at < 0 ? command : QLatin1Char('#') + QString::number(at, 36);
+}
+
+QString unpackedCommand(const QString& packed)
+{
+    if (!packed.startsWith(QLatin1Char('#')))
+        return packed;
+    return commands().value(packed.mid(1).toInt(nullptr, 36));
+}
+
+bool isDateField(int field)
+{
+    return field >= 1 && field <= ledger::fieldDefs().size() &&
+           ledger::fieldDefs().at(field - 1).type == FieldType::DateTime;
+}
+
+// A stored date as "=" when it is the entry's own moment (the buckets' time stamps of a
+// posting), else its day counted from the never-set date and, when the time is not midnight,
+// "." and its second of the day, both in base 36.
+QString packedDate(const QString& stored, const QString& moment)
+{
+    if (stored.isEmpty())
+        return stored;
+    if (stored == moment)
+        return QStringLiteral("=");
+    const QDateTime at = valueOf(FieldType::DateTime, stored).toDateTime();
+    QString packed = QString::number(neverSetDate().date().daysTo(at.date()), 36);
+    if (at.time() != QTime(0, 0))
+        packed += QLatin1Char('.') + QString::number(at.time().msecsSinceStartOfDay() / 1000, 36);
+    return packed;
+}
+
+QString unpackedDate(const QString& packed, const QString& moment)
+{
+    if (packed.isEmpty())
+        return packed;
+    if (packed == QLatin1String("="))
+        return moment;
+    const qsizetype dot = packed.indexOf(QLatin1Char('.'));
+    const QDate day = neverSetDate().date().addDays(packed.left(dot).toLongLong(nullptr, 36));
+    if (dot < 0)
+        return day.toString(kDayForm);
+    const QTime time = QTime(0, 0).addSecs(packed.mid(dot + 1).toInt(nullptr, 36));
+    return QDateTime(day, time, Qt::UTC).toString(kDateForm);
+}
+
+QString storedText(const QVariant& value, FieldType type);
+
+QString momentText(const QDateTime& at)
+{
+    return storedText(at, FieldType::DateTime);
+}
+
 QByteArray encode(const Entry& entry)
 {
-    QString text = entry.command + kPart + entry.name + kPart + entry.account + kPart + entry.note +
-                   kPart + (entry.reverses ? QString::number(entry.reverses) : QString()) + kPart +
+    const QString moment = momentText(entry.at);
+    QString text = packedCommand(entry.command) + kPart + entry.name + kPart + entry.account +
+                   kPart + entry.note + kPart +
+                   (entry.reverses ? QString::number(entry.reverses) : QString()) + kPart +
                    (entry.loans ? QString::number(entry.loans) : QString());
     for (const FieldChange& change : entry.changes) {
         text += kUnit + QString::number(change.field);
@@ -33,10 +108,26 @@ QByteArray encode(const Entry& entry)
             text += QLatin1Char('+');
         else if (change.kind == FieldChange::Whole)
             text += QLatin1Char('*');
-        if (change.kind != FieldChange::Whole)
+        if (change.kind == FieldChange::Whole)
+            continue;
+        if (isDateField(change.field))
+            text += kPart + packedDate(change.before, moment) + kPart +
+                    packedDate(change.after, moment);
+        else
             text += kPart + change.before + kPart + change.after;
     }
-    return text.toUtf8();
+    // Compressed when that is shorter, marked by a leading 0 byte, which no text holds.
+    const QByteArray plain = gbk::encode(text);
+    const QByteArray packed = QByteArray(1, '\0') + compress(plain);
+    return packed.size() < plain.size() ? packed : plain;
+}
+
+QString bodyText(const QByteArray& body)
+{
+    if (!body.startsWith('\0'))
+        return gbk::decode(body);
+    const std::optional<QByteArray> plain = decompress(body.mid(1));
+    return plain ? gbk::decode(*plain) : QString();
 }
 
 Entry decode(const RecordStore::TrailRow& row)
@@ -45,9 +136,10 @@ Entry decode(const RecordStore::TrailRow& row)
     entry.id = row.id;
     entry.at = momentOf(row.at);
     entry.loan = row.record;
-    const QStringList units = QString::fromUtf8(row.body).split(kUnit);
+    const QString moment = momentText(entry.at);
+    const QStringList units = bodyText(row.body).split(kUnit);
     const QStringList head = units.value(0).split(kPart);
-    entry.command = head.value(0);
+    entry.command = unpackedCommand(head.value(0));
     entry.name = head.value(1);
     entry.account = head.value(2);
     entry.note = head.value(3);
@@ -66,6 +158,10 @@ Entry decode(const RecordStore::TrailRow& row)
         change.field = number.toInt();
         change.before = parts.value(1);
         change.after = parts.value(2);
+        if (change.kind == FieldChange::Value && isDateField(change.field)) {
+            change.before = unpackedDate(change.before, moment);
+            change.after = unpackedDate(change.after, moment);
+        }
         entry.changes.push_back(change);
     }
     return entry;
@@ -214,6 +310,7 @@ qint64 LoanChange::record(const QDateTime& at, const QString& note, qint64 rever
         after = valuesNow();
     }
     Entry entry;
+    entry.at = at;
     entry.command = m_command;
     entry.note = note;
     entry.reverses = reverses;
@@ -241,6 +338,7 @@ qint64 recordLedgerChange(RecordStore& ledger, const QDateTime& at, const QStrin
                           const QString& note, int loans, const std::vector<int>& fields)
 {
     Entry entry;
+    entry.at = at;
     entry.command = command;
     entry.note = note;
     entry.loans = loans;
@@ -283,6 +381,7 @@ bool recordFieldChange(RecordStore& ledger, const QDateTime& at, const QString& 
         if (before == after)
             continue;
         Entry entry;
+        entry.at = at;
         entry.command = command;
         entry.name = ledger.text(ledger::名);
         entry.account = storedValue(ledger, ledger::科);

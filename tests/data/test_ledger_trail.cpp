@@ -64,6 +64,8 @@ void TestLedgerTrail::entryListsTheFieldsThatChanged()
     QVERIFY(store.modify({{ledger::金, 3000.0},
                           {ledger::b, 2000.0},
                           {ledger::本日, naiveTime(2012, 3, 5, 9, 30)},
+                          {ledger::本息日, kNow},                 // kept as the entry's moment
+                          {ledger::到, emptyDate()},              // before the never-set date
                           {ledger::名, QStringLiteral("户2")}})); // written but unchanged
     QVERIFY(store.appendMemo(ledger::备, {QStringLiteral("\r\n还本：2000元")}));
     QVERIFY(store.goTo(ledger::kFirstLoan)); // the entry finds its loan wherever the store is
@@ -81,9 +83,11 @@ void TestLedgerTrail::entryListsTheFieldsThatChanged()
     QCOMPARE(entry.note, QStringLiteral("还本2000元"));
     const std::vector<trail::FieldChange> expected = {
         {ledger::金, trail::FieldChange::Value, QStringLiteral("5000"), QStringLiteral("3000")},
+        {ledger::到, trail::FieldChange::Value, {}, QStringLiteral("01000101")},
         {ledger::b, trail::FieldChange::Value, {}, QStringLiteral("2000")},
         {ledger::备, trail::FieldChange::Appended, {}, QStringLiteral("\r\n还本：2000元")},
         {ledger::本日, trail::FieldChange::Value, {}, QStringLiteral("20120305093000")},
+        {ledger::本息日, trail::FieldChange::Value, {}, QStringLiteral("20120305090000")},
     };
     QVERIFY(entry.changes == expected);
     QVERIFY(trail::loanTrail(f.store, store.recordId() - 1).empty());
