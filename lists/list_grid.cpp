@@ -150,7 +150,7 @@ void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
 // A trail list's columns are captioned by its fields; what changed takes the most room.
 void setTrailCaptions(const QStringList& fieldNames, GridSource& source)
 {
-    static const int widths[] = {150, 80, 80, 130, 900};
+    static const int widths[] = {460, 200, 200, kAccountWidth, 3000}; // tenths of a millimetre
     for (int field = 1; field <= std::min(int(fieldNames.size()), 5); ++field)
         setCaption(source, field, {fieldNames[field - 1], widths[field - 1]});
 }
