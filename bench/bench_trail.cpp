@@ -143,7 +143,6 @@ void BM_LoanTrailAfterMillionChanges(benchmark::State& state)
     }
     state.counters["entries"] = double(read);
     state.counters["posting_entry_body_bytes"] = double(sample.body.size());
-
 }
 
 } // namespace
