@@ -1,6 +1,7 @@
 #include "data/record_store.h"
 
 #include "data/sqlite_util.h"
+#include "data/statement_progress.h"
 #include "data/table_format.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -579,6 +580,8 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
         if (!table->db || !table->reloadState(&error))
             return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
     }
+    if (m_progress)
+        m_progress->attach(table->db);
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));
@@ -1865,6 +1868,23 @@ bool RecordStore::checkWhole() const
     return fail(shown);
 }
 
+void RecordStore::watchProgress(WorkProgress* work)
+{
+    for (const auto& table : m_tables)
+        StatementProgress::detach(table->db);
+    m_progress.reset();
+    if (!work)
+        return;
+    m_progress = std::make_unique<StatementProgress>(*work);
+    for (const auto& table : m_tables)
+        m_progress->attach(table->db);
+}
+
+WorkProgress& RecordStore::progress()
+{
+    return m_progress ? m_progress->work() : m_noProgress;
+}
+
 bool RecordStore::begin()
 {
     Table* table = currentTable();
@@ -1887,6 +1907,7 @@ bool RecordStore::commit()
         return false;
     if (table->depth == 0)
         return fail(QStringLiteral("没有进行中的事务"));
+    const StatementProgress::Uninterrupted uninterrupted(m_progress.get());
     table->invalidateCursor();
     const QByteArray sql = table->depth == 1
                                ? QByteArray("COMMIT")
@@ -1907,6 +1928,7 @@ bool RecordStore::rollback()
         return false;
     if (table->depth == 0)
         return fail(QStringLiteral("没有进行中的事务"));
+    const StatementProgress::Uninterrupted uninterrupted(m_progress.get());
     table->invalidateCursor();
     QString error;
     bool ok = true;
