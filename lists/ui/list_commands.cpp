@@ -1,5 +1,6 @@
 #include "lists/ui/list_commands.h"
 
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/ui/custom_list_dialog.h"
 #include "lists/ui/list_host.h"
@@ -82,7 +83,16 @@ void runSort(Session& session, ListHost& host, SortItem item)
     host.refreshDisplay();
     hideDisplay(host);
     QString error;
+    LongWork work(session, sorting::kCaption, sorting::kSteps);
     const bool filled = sorting::fillSortedList(session, item, &error);
+    if (filled)
+        work.finish();
+    if (work.cancelled()) {
+        work.tellCancelled();
+        host.refreshDisplay();
+        return;
+    }
+    work.end();
     showList(session, host, filled, error);
     sorting::finishSortedList(session);
 }
