@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "data/data_dir.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -128,17 +129,31 @@ void runBackup(Session& session, const MaintenanceHost& host)
     // one on its record, and the ledger keeps its password throughout.
     const DataDir& dir = session.dataDir();
     QString error;
+    LongWork work(session, backup_texts::Caption, backup_texts::Steps);
+    WorkProgress& progress = work.progress();
+    progress.beginStep(QStringLiteral("正在读取资料"), 0, WorkProgress::Cancel::Offered);
     const std::optional<QVector<BackupPart>> parts =
         collectBackupParts(session.store(), dir, &error);
     QByteArray container;
-    if (parts) {
+    if (parts && !work.cancelled()) {
+        progress.beginStep(QStringLiteral("正在封装备份文件"), 0, WorkProgress::Cancel::Offered);
         container = writeBackupContainer(*parts, tablekeys::backupKey());
         if (container.isEmpty())
             error = QStringLiteral("无法封装备份文件");
     }
+    // Nothing has been written yet.
+    if (work.cancelled())
+        return work.tellCancelled();
+    progress.beginStep(QStringLiteral("正在写入备份文件"), 0, WorkProgress::Cancel::NotOffered);
     const QString made = dir.path(filenames::Backup);
     if (!container.isEmpty() && !files::writeAll(made, container, &error))
         container.clear();
+    const bool placed = !container.isEmpty() && !drive.isEmpty() &&
+                        placeOnDrive(host.drives->fileSteps(), container,
+                                     driveTarget(drive, session.clock().now()), &error);
+    if (placed || (!container.isEmpty() && drive.isEmpty()))
+        work.finish();
+    work.end();
     if (container.isEmpty()) {
         prompts.message(titles::Error, backup_texts::Failed + error, PromptIcon::Error);
         return;
@@ -146,8 +161,7 @@ void runBackup(Session& session, const MaintenanceHost& host)
     if (drive.isEmpty())
         return;
     // The copy in the data directory goes only once the drive's copy is known to be whole.
-    if (!placeOnDrive(host.drives->fileSteps(), container,
-                      driveTarget(drive, session.clock().now()), &error)) {
+    if (!placed) {
         prompts.message(QString(), backup_texts::notMoved(error, made), PromptIcon::None);
         return;
     }
