@@ -8,7 +8,7 @@ LongWork::LongWork(Session& session, const QString& caption, int steps)
     : m_session(session), m_progress(session.prompts().startWork(caption))
 {
     m_progress->plan(steps);
-    session.store().watchProgress(m_progress.get());
+    m_before = session.store().watchProgress(m_progress.get());
 }
 
 void LongWork::finish()
@@ -24,7 +24,7 @@ void LongWork::end()
         return;
     m_watched = false;
     m_cancelled = m_progress->cancelled();
-    m_session.store().watchProgress(nullptr);
+    m_session.store().watchProgress(m_before);
     // The window goes now, before anything else is said to the officer; the progress itself
     // stays readable.
     m_progress = std::make_unique<WorkProgress>();

@@ -24,9 +24,9 @@ public:
 
     WorkProgress& progress() { return *m_progress; }
     bool cancelled() const { return m_watched ? m_progress->cancelled() : m_cancelled; }
-    // The bar at its end, the window gone and the store no longer reporting.
+    // The bar at its end, then end().
     void finish();
-    // The window gone and the store no longer reporting; the work is over.
+    // The window gone and the store reporting to what it reported to before; the work is over.
     void end();
     // Ends the work and tells the officer it was cancelled and nothing changed.
     void tellCancelled();
@@ -34,6 +34,7 @@ public:
 private:
     Session& m_session;
     std::unique_ptr<WorkProgress> m_progress;
+    WorkProgress* m_before = nullptr; // the work the store watched before, watched again at the end
     bool m_watched = true;
     bool m_cancelled = false; // as it stood when the work ended
 };

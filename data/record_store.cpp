@@ -1880,16 +1880,18 @@ bool RecordStore::checkWhole() const
     return fail(shown);
 }
 
-void RecordStore::watchProgress(WorkProgress* work)
+WorkProgress* RecordStore::watchProgress(WorkProgress* work)
 {
+    WorkProgress* before = m_progress ? &m_progress->work() : nullptr;
     for (const auto& table : m_tables)
         StatementProgress::detach(table->db);
     m_progress.reset();
-    if (!work)
-        return;
-    m_progress = std::make_unique<StatementProgress>(*work);
-    for (const auto& table : m_tables)
-        m_progress->attach(table->db);
+    if (work) {
+        m_progress = std::make_unique<StatementProgress>(*work);
+        for (const auto& table : m_tables)
+            m_progress->attach(table->db);
+    }
+    return before;
 }
 
 WorkProgress& RecordStore::progress()

@@ -274,8 +274,9 @@ public:
 
     // The progress of the long work under way: commands report their loops to progress(), and
     // the statements of every open table report by themselves and stop when the officer cancels
-    // (see StatementProgress). Without a work watched, progress() reports to no one.
-    void watchProgress(WorkProgress* work);
+    // (see StatementProgress). Without a work watched, progress() reports to no one. Returns the
+    // work watched until now, so that a nested work can hand back to it.
+    WorkProgress* watchProgress(WorkProgress* work);
     WorkProgress& progress();
 
     // Explicit transactions on the current table; they nest.
