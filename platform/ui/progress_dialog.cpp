@@ -13,7 +13,7 @@
 namespace {
 
 // Repaints and input are handled this often while the window is up.
-constexpr qint64 kDrawEveryMs = 40;
+constexpr qint64 kDrawEveryMs = 50;
 
 } // namespace
 
