@@ -123,7 +123,11 @@ LoginOutcome Login::changePassword(const LoginEntry& entry, const QByteArray& st
         prompts.message(titles::Error, QStringLiteral("密码未能更换：") + error, PromptIcon::Error);
         return LoginOutcome::Stay;
     }
-    prompts.message(QString(), QStringLiteral("密码已更换"), PromptIcon::Information);
+    // Backups are sealed with the password of the day they were made.
+    prompts.message(QString(),
+                    stored.isEmpty() ? QStringLiteral("密码已更换")
+                                     : QStringLiteral("密码已更换\n以前的U盘备份仍需用原密码导入"),
+                    PromptIcon::Information);
     return LoginOutcome::EndProgram;
 }
 
@@ -186,6 +190,8 @@ LoginOutcome Login::logIn(const QString& typed, const QByteArray& stored,
             settings::writeStoredPassword(store, hashed);
     }
     store.close(settings::kAlias);
+    // Only a set password seals backups.
+    m_session.loginPassword.set(stored.isEmpty() ? QString() : typed);
 
     // A ledger that cannot be opened here is left to the main window, which reports it and ends
     // the program; no data is shown without it.

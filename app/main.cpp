@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/ui/login_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/program_font.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -32,6 +34,21 @@ QString demoDataDir()
 
 int main(int argc, char** argv)
 {
+    // Read before the application object exists: it needs a display, and --help, --version or a
+    // mistyped option must answer in a terminal without one.
+    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    switch (commandLine.outcome) {
+    case CommandLine::Outcome::Run:
+        break;
+    case CommandLine::Outcome::Help:
+    case CommandLine::Outcome::Version:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Outcome::Error:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+
     // Every file and folder the program makes holds borrowers' data or leads to it.
     files::makeNewFilesPrivate();
     QApplication app(argc, argv);
@@ -42,9 +59,8 @@ int main(int argc, char** argv)
     QApplication::setFont(programFont());
 
     QtPrompts prompts;
-    const QStringList arguments = QApplication::arguments();
-    const bool demo = arguments.contains(QStringLiteral("--demo"));
-    DataDirSources sources = currentDataDirSources(arguments);
+    const bool demo = commandLine.demo;
+    DataDirSources sources = currentDataDirSources(commandLine.dataDir);
     if (demo && !sources.option)
         sources.option = demoDataDir();
     QString directory;

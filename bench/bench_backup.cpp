@@ -2,6 +2,7 @@
 // 10,000 for the trend) with its settings table, village list and window geometry: the tables'
 // plain images made in memory, everything compressed and sealed into one container, written to the
 // data directory and moved to the drive (here a folder on the same disk, so the move is a rename).
+// The officer has a login password, so the container is sealed with it.
 //
 // Counters: container_bytes, the container's size; data_bytes, the backed-up files' total size in
 // the data directory; size_ratio, the first over the second.
@@ -20,6 +21,7 @@
 
 namespace {
 
+const QString kPassword = QStringLiteral("青山2026");
 const QByteArray kGeometry = "[main]\r\nleft=0\r\ntop=0\r\nwidth=1024\r\nheight=768\r\n";
 
 // Adds the files a data directory holds beside the ledger and the village list.
@@ -50,7 +52,8 @@ void BM_Backup(benchmark::State& state)
         return;
     Session& session = *portfolio->session;
     QString error;
-    if (!completeDataDir(*portfolio, &error) || !session.store().setCurrent(ledger::kAlias)) {
+    if (!completeDataDir(*portfolio, &error) || !session.store().setCurrent(ledger::kAlias) ||
+        !session.loginPassword.set(kPassword)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }

@@ -1,7 +1,8 @@
 // The import of a backup of a data directory with 100,000 loans, as the officer waits for it
 // after choosing the file: the container read and opened (its seal checked, its parts
 // decompressed), the files prepared beside the current ones (the ledger keyed from its plain
-// image), put in place together, and the settings and the ledger opened again.
+// image), put in place together, and the settings and the ledger opened again. The container is
+// sealed with the officer's login password, which is the current one at the import.
 //
 // - BM_OpenBackup: reading and opening the container alone.
 // - BM_Import: the whole import, through the command with its prompts answered.
@@ -23,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+const QString kPassword = QStringLiteral("青山2026");
 
 // A backup of a synthetic data directory, written once per run.
 struct BackupFile
@@ -52,7 +55,8 @@ struct BackupFile
         for (const BackupPart& part : parts)
             contentBytes += part.content ? part.content->size() : 0;
         path = dir.path(QStringLiteral("U盘备份.bf"));
-        const QByteArray container = writeBackupContainer(parts, tablekeys::backupKey());
+        const QByteArray container =
+            writeBackupContainer(parts, BackupSeal::LoginPassword, kPassword);
         if (container.isEmpty() || !files::writeAll(path, container, &error))
             error = QStringLiteral("no container: ") + error;
         files::remove(plain);
@@ -76,6 +80,10 @@ Fixture prepared(benchmark::State& state)
     if (!portfolio)
         return {};
     static BackupFile backup(*portfolio);
+    if (!portfolio->session->loginPassword.set(kPassword)) {
+        state.SkipWithError("no memory for the password");
+        return {};
+    }
     if (!backup.error.isEmpty()) {
         state.SkipWithError(backup.error.toStdString().c_str());
         return {};
@@ -94,7 +102,7 @@ void BM_OpenBackup(benchmark::State& state)
         QString error;
         const std::optional<QByteArray> bytes = files::readAll(f.backup->path);
         const std::optional<QVector<BackupPart>> parts =
-            bytes ? openBackup(*bytes, &error) : std::nullopt;
+            bytes ? openBackup(*bytes, kPassword, &error) : std::nullopt;
         if (!parts) {
             state.SkipWithError(error.toStdString().c_str());
             return;

@@ -88,19 +88,10 @@ bool chooseDataDir(const DataDirSources& sources, QString& chosen, QString& erro
     return prepare(sources.appDataDir, chosen, error);
 }
 
-DataDirSources currentDataDirSources(const QStringList& arguments)
+DataDirSources currentDataDirSources(const std::optional<QString>& option)
 {
-    static const QString optionName = QStringLiteral("--data-dir");
-    static const QString optionPrefix = QStringLiteral("--data-dir=");
-
     DataDirSources sources;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == optionName)
-            sources.option = i + 1 < arguments.size() ? arguments.at(++i) : QString();
-        else if (argument.startsWith(optionPrefix))
-            sources.option = argument.mid(optionPrefix.size());
-    }
+    sources.option = option;
     sources.environment = qEnvironmentVariable("TALIBORN_DATA_DIR");
     sources.executableDir = QCoreApplication::applicationDirPath();
     sources.appDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

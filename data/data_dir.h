@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 // Names of the files the program keeps in its data directory.
@@ -61,10 +60,9 @@ struct DataDirSources
 // everything in it. False with an error text when it cannot be created or is not writable.
 bool chooseDataDir(const DataDirSources& sources, QString& chosen, QString& error);
 
-// The sources of the running program: the option from arguments ("--data-dir DIR" or
-// "--data-dir=DIR"), the environment, the executable's folder and QStandardPaths. Needs a
-// QCoreApplication.
-DataDirSources currentDataDirSources(const QStringList& arguments);
+// The sources of the running program: the --data-dir option as read from its command line, the
+// environment, the executable's folder and QStandardPaths. Needs a QCoreApplication.
+DataDirSources currentDataDirSources(const std::optional<QString>& option);
 
 // True when a file can be created in the directory (checked by creating and removing one).
 bool isWritableDir(const QString& directory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_dir.h"
+#include "platform/secret_text.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -80,6 +81,9 @@ public:
     LoanPhotos loanPhotos;
     // The grid file a result list was last saved to; later saves in the same run go there again.
     QString listGridFile;
+    // The password the officer logged in with, for sealing and opening backups; empty when no
+    // login password is set.
+    SecretText loginPassword;
 
 private:
     RecordStore& m_store;

@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "data/table_keys.h"
 #include "data/values.h"
+#include "maintenance/backup_seal.h"
 #include "maintenance/data_import.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
@@ -57,27 +58,27 @@ QString driveTarget(const QString& drive, const QDateTime& now)
 }
 
 // The file on the drive holds exactly the container, and it opens as an import opens it.
-bool readsBack(const QString& path, const QByteArray& container, QString* error)
+bool readsBack(const QString& path, const QByteArray& container, const QString& key, QString* error)
 {
     const std::optional<QByteArray> bytes = files::readAll(path);
     if (!bytes || *bytes != container) {
         *error = QStringLiteral("%1 读回来与写入的不一样").arg(path);
         return false;
     }
-    return openBackup(*bytes, error).has_value();
+    return openBackup(*bytes, key, error).has_value();
 }
 
 // Puts the container on the drive at target, whole or not at all: it is written under a
 // temporary name, flushed, read back and opened, and only then given its name, which is flushed
 // into the drive's folder in turn. A cut-off file never bears a backup's name, and a failure
 // removes what was written.
-bool placeOnDrive(const FileSteps& steps, const QByteArray& container, const QString& target,
-                  QString* error)
+bool placeOnDrive(const FileSteps& steps, const QByteArray& container, const QString& key,
+                  const QString& target, QString* error)
 {
     const QString temporary = target + QStringLiteral(".tmp");
     files::remove(temporary); // left by a run that was cut off
     const bool placed = steps.write(temporary, container, error) && steps.sync(temporary, error) &&
-                        readsBack(temporary, container, error) &&
+                        readsBack(temporary, container, key, error) &&
                         steps.move(temporary, target, error) &&
                         steps.sync(QFileInfo(target).absolutePath(), error);
     if (!placed)
@@ -134,10 +135,11 @@ void runBackup(Session& session, const MaintenanceHost& host)
     progress.beginStep(QStringLiteral("正在读取资料"), 0, WorkProgress::Cancel::Offered);
     const std::optional<QVector<BackupPart>> parts =
         collectBackupParts(session.store(), dir, &error);
+    const BackupSealKey sealKey = backupSealKey(session);
     QByteArray container;
     if (parts && !work.cancelled()) {
         progress.beginStep(QStringLiteral("正在封装备份文件"), 0, WorkProgress::Cancel::Offered);
-        container = writeBackupContainer(*parts, tablekeys::backupKey());
+        container = writeBackupContainer(*parts, sealKey.seal, sealKey.key);
         if (container.isEmpty())
             error = QStringLiteral("无法封装备份文件");
     }
@@ -149,7 +151,7 @@ void runBackup(Session& session, const MaintenanceHost& host)
     if (!container.isEmpty() && !files::writeAll(made, container, &error))
         container.clear();
     const bool placed = !container.isEmpty() && !drive.isEmpty() &&
-                        placeOnDrive(host.drives->fileSteps(), container,
+                        placeOnDrive(host.drives->fileSteps(), container, sealKey.key,
                                      driveTarget(drive, session.clock().now()), &error);
     if (placed || (!container.isEmpty() && drive.isEmpty()))
         work.finish();
@@ -161,10 +163,14 @@ void runBackup(Session& session, const MaintenanceHost& host)
     if (drive.isEmpty())
         return;
     // The copy in the data directory goes only once the drive's copy is known to be whole.
+    const QString suggestion = sealKey.seal == BackupSeal::BuiltInKey
+                                   ? QStringLiteral("\n") + backup_seal_texts::SuggestPassword
+                                   : QString();
     if (!placed) {
-        prompts.message(QString(), backup_texts::notMoved(error, made), PromptIcon::None);
+        prompts.message(QString(), backup_texts::notMoved(error, made) + suggestion,
+                        PromptIcon::None);
         return;
     }
     files::remove(made);
-    prompts.message(QString(), backup_texts::Moved, PromptIcon::None);
+    prompts.message(QString(), backup_texts::Moved + suggestion, PromptIcon::None);
 }

@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "data/settings_table.h"
 #include "data/table_keys.h"
+#include "maintenance/backup_seal.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -106,10 +107,10 @@ bool importOverDamagedLedgerConfirmed(Session& session)
 
 } // namespace
 
-std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, QString* error)
+std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, const QString& key,
+                                              QString* error)
 {
-    std::optional<QVector<BackupPart>> parts =
-        readBackupContainer(container, tablekeys::backupKey(), error);
+    std::optional<QVector<BackupPart>> parts = readBackupContainer(container, key, error);
     if (!parts)
         return std::nullopt;
     QSet<QString> seen;
@@ -203,7 +204,7 @@ void runImport(Session& session, const MaintenanceHost& host)
     if (!bytes)
         error = QStringLiteral("无法读取文件 %1").arg(*path);
     const std::optional<QVector<BackupPart>> parts =
-        bytes ? openBackup(*bytes, &error) : std::nullopt;
+        bytes ? unsealBackup(session, *bytes, &error) : std::nullopt;
     work.progress().beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     if (parts && !work.cancelled() && !importOverDamagedLedgerConfirmed(session))
         return;

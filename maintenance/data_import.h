@@ -35,9 +35,10 @@ constexpr int Steps = 4;
 } // namespace import_texts
 
 // The parts of a container read from a backup file, or nullopt with the reason in error: a file
-// that is not a whole container sealed under the backup key, or one whose parts are not the
-// data directory's own files (each at most once, the ledger among them).
-std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, QString* error);
+// that is not a whole container sealed under key, or one whose parts are not the data
+// directory's own files (each at most once, the ledger among them).
+std::optional<QVector<BackupPart>> openBackup(const QByteArray& container, const QString& key,
+                                              QString* error);
 
 enum class ImportResult
 {

@@ -8,7 +8,18 @@
 namespace {
 
 const QByteArray kMagic("TLBACKUP");
-constexpr qsizetype kHeaderBytes = 12;
+constexpr qsizetype kVersionAt = 8;
+constexpr quint32 kFirstVersion = 1; // no seal byte: always the built-in key
+
+qsizetype headerBytes(quint32 version)
+{
+    return kVersionAt + 4 + (version == kFirstVersion ? 0 : 1);
+}
+
+bool knownSeal(quint8 byte)
+{
+    return byte == quint8(BackupSeal::BuiltInKey) || byte == quint8(BackupSeal::LoginPassword);
+}
 // No file name of the data directory comes near this; a larger claim is a damaged body.
 constexpr quint32 kMaxNameBytes = 1024;
 
@@ -79,10 +90,12 @@ bool fail(QString* error, const QString& text)
 
 } // namespace
 
-QByteArray writeBackupContainer(const QVector<BackupPart>& parts, const QString& key)
+QByteArray writeBackupContainer(const QVector<BackupPart>& parts, BackupSeal seal,
+                                const QString& key)
 {
     QByteArray body;
     putNumber(body, kBackupContainerVersion);
+    body += char(seal);
     putNumber(body, quint32(parts.size()));
     for (const BackupPart& part : parts) {
         const QByteArray name = part.name.toUtf8();
@@ -102,15 +115,42 @@ QByteArray writeBackupContainer(const QVector<BackupPart>& parts, const QString&
         return {};
     QByteArray container = kMagic;
     putNumber(container, kBackupContainerVersion);
+    container += char(seal);
     return container + sealed;
 }
 
-std::optional<QVector<BackupPart>> parseBackupBody(const QByteArray& body)
+std::optional<BackupSeal> backupSeal(const QByteArray& bytes, QString* error)
+{
+    if (bytes.size() < headerBytes(kFirstVersion) || !bytes.startsWith(kMagic)) {
+        fail(error, QStringLiteral("所选文件不是本程序的备份文件"));
+        return std::nullopt;
+    }
+    const quint32 version = qFromBigEndian<quint32>(bytes.constData() + kVersionAt);
+    if (version != kFirstVersion && version != kBackupContainerVersion) {
+        fail(error, QStringLiteral("所选备份文件的格式（第%1版）本程序不认识").arg(version));
+        return std::nullopt;
+    }
+    if (version == kFirstVersion)
+        return BackupSeal::BuiltInKey;
+    // A seal byte that is missing or unknown was cut off or changed: no key can open it.
+    if (bytes.size() < headerBytes(version) ||
+        !knownSeal(quint8(bytes.at(headerBytes(version) - 1)))) {
+        fail(error, kBackupNotOpenedByKey);
+        return std::nullopt;
+    }
+    return BackupSeal(bytes.at(headerBytes(version) - 1));
+}
+
+std::optional<QVector<BackupPart>> parseBackupBody(const QByteArray& body, quint32 version,
+                                                   BackupSeal seal)
 {
     Reader reader(body);
-    quint32 version = 0;
+    quint32 bodyVersion = 0;
+    quint8 bodySeal = quint8(BackupSeal::BuiltInKey);
     quint32 count = 0;
-    if (!reader.number(&version) || version != kBackupContainerVersion || !reader.number(&count))
+    if (!reader.number(&bodyVersion) || bodyVersion != version ||
+        (version != kFirstVersion && (!reader.byte(&bodySeal) || bodySeal != quint8(seal))) ||
+        !reader.number(&count))
         return std::nullopt;
     QVector<BackupPart> parts;
     for (quint32 i = 0; i < count; ++i) {
@@ -140,22 +180,17 @@ std::optional<QVector<BackupPart>> parseBackupBody(const QByteArray& body)
 std::optional<QVector<BackupPart>> readBackupContainer(const QByteArray& bytes, const QString& key,
                                                        QString* error)
 {
-    if (bytes.size() < kHeaderBytes || !bytes.startsWith(kMagic)) {
-        fail(error, QStringLiteral("所选文件不是本程序的备份文件"));
+    const std::optional<BackupSeal> seal = backupSeal(bytes, error);
+    if (!seal)
         return std::nullopt;
-    }
-    const quint32 version = qFromBigEndian<quint32>(bytes.constData() + kMagic.size());
-    if (version != kBackupContainerVersion) {
-        fail(error, QStringLiteral("所选备份文件的格式（第%1版）本程序不认识").arg(version));
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> body = decipher(bytes.mid(kHeaderBytes), key);
+    const quint32 version = qFromBigEndian<quint32>(bytes.constData() + kVersionAt);
+    const std::optional<QByteArray> body = decipher(bytes.mid(headerBytes(version)), key);
     if (!body) {
-        fail(error, QStringLiteral("所选备份文件已损坏、不完整或被改动过，或者不是用本机的备份密钥"
-                                   "做的"));
+        fail(error, *seal == BackupSeal::LoginPassword ? kBackupNotOpenedByPassword
+                                                       : kBackupNotOpenedByKey);
         return std::nullopt;
     }
-    std::optional<QVector<BackupPart>> parts = parseBackupBody(*body);
+    std::optional<QVector<BackupPart>> parts = parseBackupBody(*body, version, *seal);
     if (!parts)
         fail(error, QStringLiteral("所选备份文件的内容已损坏"));
     return parts;

@@ -59,6 +59,9 @@ public:
     // std::nullopt when the officer cancels.
     virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
                                              const QString& defaultText) = 0;
+    // A secret: what is typed shows as dots and the box starts empty. std::nullopt when the
+    // officer cancels.
+    virtual std::optional<QString> inputPassword(const QString& title, const QString& prompt) = 0;
     // A whole number within [minimum, maximum]; std::nullopt when the officer cancels.
     virtual std::optional<int> inputInt(const QString& title, const QString& prompt,
                                         int defaultValue, int minimum, int maximum) = 0;

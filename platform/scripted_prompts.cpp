@@ -32,6 +32,14 @@ void ScriptedPrompts::answerText(std::optional<QString> answer)
     m_answers.push_back(std::move(queued));
 }
 
+void ScriptedPrompts::answerPassword(std::optional<QString> answer)
+{
+    Answer queued;
+    queued.kind = Kind::InputPassword;
+    queued.text = std::move(answer);
+    m_answers.push_back(std::move(queued));
+}
+
 void ScriptedPrompts::answerInt(std::optional<int> answer)
 {
     Answer queued;
@@ -87,6 +95,8 @@ QString ScriptedPrompts::kindName(Kind kind)
         return QStringLiteral("yes/no/cancel question");
     case Kind::InputText:
         return QStringLiteral("text input box");
+    case Kind::InputPassword:
+        return QStringLiteral("password input box");
     case Kind::InputInt:
         return QStringLiteral("whole-number input box");
     case Kind::OpenFile:
@@ -140,6 +150,14 @@ std::optional<QString> ScriptedPrompts::inputText(const QString& title, const QS
 {
     Answer answer;
     if (!take({Kind::InputText, title, prompt, PromptIcon::None, defaultText}, answer))
+        return std::nullopt;
+    return answer.text;
+}
+
+std::optional<QString> ScriptedPrompts::inputPassword(const QString& title, const QString& prompt)
+{
+    Answer answer;
+    if (!take({Kind::InputPassword, title, prompt, PromptIcon::None, QString()}, answer))
         return std::nullopt;
     return answer.text;
 }

@@ -24,6 +24,7 @@ public:
         YesNo,
         YesNoCancel,
         InputText,
+        InputPassword,
         InputInt,
         OpenFile,
         SaveFile,
@@ -47,6 +48,7 @@ public:
     void answerYesNo(YesNo answer);
     void answerYesNoCancel(YesNoCancel answer);
     void answerText(std::optional<QString> answer);
+    void answerPassword(std::optional<QString> answer);
     void answerInt(std::optional<int> answer);
     void answerOpenFile(std::optional<QString> path);
     void answerSaveFile(std::optional<QString> path);
@@ -69,6 +71,7 @@ public:
     YesNoCancel askYesNoCancel(const QString& title, const QString& text, PromptIcon icon) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& defaultText) override;
+    std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
     std::optional<int> inputInt(const QString& title, const QString& prompt, int defaultValue,
                                 int minimum, int maximum) override;
     std::optional<QString> openFile(const QString& title, const QString& startDirectory,

@@ -18,6 +18,7 @@ public:
     void message(const QString& title, const QString& text, PromptIcon icon) override;
     YesNo askYesNo(const QString& title, const QString& text, PromptIcon icon) override;
     YesNoCancel askYesNoCancel(const QString& title, const QString& text, PromptIcon icon) override;
+    std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& defaultText) override;
     std::optional<int> inputInt(const QString& title, const QString& prompt, int defaultValue,

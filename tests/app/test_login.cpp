@@ -257,6 +257,8 @@ void TestLogin::loginPassword()
     Env env;
     QVERIFY(env.makeSettings(stored));
     QCOMPARE(env.logIn(typed), accepted ? LoginOutcome::OpenMainWindow : LoginOutcome::Stay);
+    // The password that let the officer in is what seals the session's backups.
+    QCOMPARE(env.session.loginPassword.text(), accepted ? typed : QString());
     if (!accepted)
         QCOMPARE(env.prompts.shown().value(0).icon, PromptIcon::Warning);
     QCOMPARE(env.takeShown(), accepted ? QStringList() : QStringList{kWrongPassword});
@@ -282,7 +284,9 @@ void TestLogin::passwordChange()
     const QString fresh = QStringLiteral("新密码2012");
     QCOMPARE(env.confirm(LoginMode::ChangePassword, {QStringLiteral("old"), fresh, fresh}),
              LoginOutcome::EndProgram);
-    QCOMPARE(env.takeShown(), QStringList{shown(QString(), QStringLiteral("密码已更换"))});
+    QCOMPARE(env.takeShown(),
+             QStringList{shown(QString(), QStringLiteral("密码已更换\n以前的U盘"
+                                                         "备份仍需用原密码导入"))});
 
     const QByteArray stored = env.storedPassword();
     QVERIFY(isPasswordHash(stored));
@@ -296,6 +300,14 @@ void TestLogin::passwordChange()
     QCOMPARE(env.takeShown(), QStringList());
     QCOMPARE(env.logIn(QStringLiteral("old")), LoginOutcome::Stay);
     QCOMPARE(env.takeShown(), QStringList{kWrongPassword});
+
+    // Backups made before the first password were sealed with the built-in key, which still
+    // opens them: nothing to warn about.
+    Env first;
+    QVERIFY(first.makeSettings(QByteArray(), kLastWeek));
+    QCOMPARE(first.confirm(LoginMode::ChangePassword, {QString(), fresh, fresh}),
+             LoginOutcome::EndProgram);
+    QCOMPARE(first.takeShown(), QStringList{shown(QString(), QStringLiteral("密码已更换"))});
 }
 
 void TestLogin::passwordChangeRefused_data()

@@ -173,8 +173,6 @@ class TestDataDir : public QObject
 private slots:
     void choice_data();
     void choice();
-    void readsOptionFromArguments_data();
-    void readsOptionFromArguments();
     void joinsFileNames();
     void writtenFilesArePrivate_data();
     void writtenFilesArePrivate();
@@ -284,35 +282,6 @@ void TestDataDir::choice()
         QCOMPARE(chosen, resolve(expected));
         QVERIFY(QFileInfo(chosen).isDir());
     }
-}
-
-void TestDataDir::readsOptionFromArguments_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("given");
-    QTest::addColumn<QString>("option");
-
-    const QString program = QStringLiteral("taliborn");
-    const QString flag = QStringLiteral("--data-dir");
-    QTest::newRow("not given") << QStringList{program} << false << QString();
-    QTest::newRow("separate value") << QStringList{program, flag, QStringLiteral("/data/贷款")}
-                                    << true << QStringLiteral("/data/贷款");
-    QTest::newRow("joined value") << QStringList{program, QStringLiteral("--data-dir=/d")} << true
-                                  << QStringLiteral("/d");
-    QTest::newRow("value missing at the end") << QStringList{program, flag} << true << QString();
-}
-
-void TestDataDir::readsOptionFromArguments()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, given);
-    QFETCH(QString, option);
-
-    const DataDirSources sources = currentDataDirSources(arguments);
-    QCOMPARE(sources.option.has_value(), given);
-    if (given)
-        QCOMPARE(*sources.option, option);
-    QVERIFY(!sources.executableDir.isEmpty());
 }
 
 void TestDataDir::joinsFileNames()

@@ -14,8 +14,7 @@
 
 namespace {
 
-const QByteArray kMagic("TLBACKUP");
-constexpr qsizetype kHeaderBytes = 12;
+constexpr qsizetype kVersionAt = 8;
 
 // The key the sealed containers of the corpus were made under.
 QString corpusKey()
@@ -41,15 +40,15 @@ void roundTripOnce(const QVector<BackupPart>& parts)
     if (done)
         return;
     done = true;
-    const std::optional<QVector<BackupPart>> again =
-        readBackupContainer(writeBackupContainer(parts, corpusKey()), corpusKey());
+    const std::optional<QVector<BackupPart>> again = readBackupContainer(
+        writeBackupContainer(parts, BackupSeal::LoginPassword, corpusKey()), corpusKey());
     if (!again || !sameParts(*again, parts))
         std::abort();
 }
 
-void readBody(const QByteArray& body)
+void readBody(const QByteArray& body, quint32 version, BackupSeal seal)
 {
-    const std::optional<QVector<BackupPart>> parts = parseBackupBody(body);
+    const std::optional<QVector<BackupPart>> parts = parseBackupBody(body, version, seal);
     if (!parts)
         return;
     for (const BackupPart& part : *parts) {
@@ -59,28 +58,35 @@ void readBody(const QByteArray& body)
     roundTripOnce(*parts);
 }
 
-// A container of the known version is opened with the box key derived once, for the salt of the
+// Plain bytes as the body of either version, under either seal.
+void readBodies(const QByteArray& body)
+{
+    readBody(body, 1, BackupSeal::BuiltInKey);
+    readBody(body, kBackupContainerVersion, BackupSeal::BuiltInKey);
+    readBody(body, kBackupContainerVersion, BackupSeal::LoginPassword);
+}
+
+// A container with a known header is opened with the box key derived once, for the salt of the
 // first one met: one sealed under another salt fails at the tag as a wrong key does. Any other
 // input is refused by the reader itself before it derives anything.
 void readContainer(const QByteArray& bytes)
 {
-    const bool knownHeader =
-        bytes.size() >= kHeaderBytes && bytes.startsWith(kMagic) &&
-        qFromBigEndian<quint32>(bytes.constData() + kMagic.size()) == kBackupContainerVersion;
-    if (!knownHeader) {
+    const std::optional<BackupSeal> seal = backupSeal(bytes);
+    if (!seal) {
         QString error;
         if (readBackupContainer(bytes, corpusKey(), &error) || error.isEmpty())
             std::abort();
         return;
     }
-    const QByteArray sealed = bytes.mid(kHeaderBytes);
+    const quint32 version = qFromBigEndian<quint32>(bytes.constData() + kVersionAt);
+    const QByteArray sealed = bytes.mid(version == 1 ? 12 : 13);
     static std::optional<BackupBoxKey> boxKey;
     if (!boxKey)
         boxKey = deriveBackupBoxKey(sealed, corpusKey());
     if (!boxKey)
         return;
     if (const std::optional<QByteArray> body = decipherWithBoxKey(sealed, *boxKey))
-        readBody(*body);
+        readBody(*body, version, *seal);
 }
 
 } // namespace
@@ -88,7 +94,7 @@ void readContainer(const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    readBody(bytes);
+    readBodies(bytes);
     readContainer(bytes);
     return 0;
 }

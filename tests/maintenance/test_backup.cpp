@@ -3,6 +3,7 @@
 #include "data/settings_table.h"
 #include "data/table_keys.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_seal.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/file_steps.h"
 #include "platform/removable_drives.h"
@@ -20,6 +21,11 @@ const QByteArray kVillages = "[青山]\r\nyy=青山\r\n";
 const QByteArray kGeometry = "[main]\r\nleft=10\r\n";
 const QStringList kLoans = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
 const QString kUnit = QStringLiteral("青山信用社");
+const QString kPassword = QStringLiteral("青山2026");
+
+// What a backup sealed with the built-in key says once it is on the drive.
+const QString kMovedUnderBuiltInKey =
+    backup_texts::Moved + u'\n' + backup_seal_texts::SuggestPassword;
 
 // A data directory as the program leaves it: a ledger of three loans on the second one, the
 // settings table, the village list and the window geometry; and a removable drive.
@@ -158,11 +164,16 @@ void TestBackup::containerGoesToTheDrive_data()
     QTest::addColumn<QString>("drive"); // "writable" or "none"
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("onTheDrive");
+    QTest::addColumn<QString>("password"); // the officer's login password; empty: none set
 
-    QTest::newRow("drive") << QStringLiteral("writable") << QStringList{backup_texts::Moved}
-                           << true;
+    QTest::newRow("drive") << QStringLiteral("writable") << QStringList{kMovedUnderBuiltInKey}
+                           << true << QString();
+    QTest::newRow("drive, login password")
+        << QStringLiteral("writable") << QStringList{backup_texts::Moved} << true << kPassword;
     QTest::newRow("no drive") << QStringLiteral("none") << QStringList{backup_texts::NoDrive}
-                              << false;
+                              << false << QString();
+    QTest::newRow("no drive, login password")
+        << QStringLiteral("none") << QStringList{backup_texts::NoDrive} << false << kPassword;
 }
 
 void TestBackup::containerGoesToTheDrive()
@@ -170,10 +181,12 @@ void TestBackup::containerGoesToTheDrive()
     QFETCH(QString, drive);
     QFETCH(QStringList, messages);
     QFETCH(bool, onTheDrive);
+    QFETCH(QString, password);
 
     BackupFixture f;
     f.clock.set(naiveTime(2012, 3, 5, 10, 20, 30));
     f.setUp();
+    QVERIFY(f.session.loginPassword.set(password));
     if (drive == u"writable")
         f.drives.set({f.drive.path()});
     f.run();
@@ -185,10 +198,16 @@ void TestBackup::containerGoesToTheDrive()
     QCOMPARE(QFile::exists(onDrive), onTheDrive);
     QCOMPARE(QFile::exists(inDataDir), !onTheDrive);
 
+    // A login password seals the backup in place of the built-in key, which no longer opens it.
+    const QByteArray container = readBytes(onTheDrive ? onDrive : inDataDir);
+    QCOMPARE(backupSeal(container),
+             password.isEmpty() ? BackupSeal::BuiltInKey : BackupSeal::LoginPassword);
     QString error;
-    const auto parts = readBackupContainer(readBytes(onTheDrive ? onDrive : inDataDir),
-                                           tablekeys::backupKey(), &error);
+    const auto parts = readBackupContainer(
+        container, password.isEmpty() ? tablekeys::backupKey() : password, &error);
     QVERIFY2(parts, qPrintable(error));
+    if (!password.isEmpty())
+        QVERIFY(!readBackupContainer(container, tablekeys::backupKey()));
     QStringList names;
     for (const BackupPart& part : *parts)
         names << part.name;
@@ -264,7 +283,9 @@ void TestBackup::failingDriveKeepsTheLocalCopy()
     const QString text = f.prompts.shown().first().text;
     QVERIFY2(text.startsWith(backup_texts::NotMoved), qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("备份文件在：") + kept), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("备份文件在：") + kept + u'\n' +
+                           backup_seal_texts::SuggestPassword),
+             qPrintable(text));
     QString error;
     QVERIFY2(readBackupContainer(readBytes(kept), tablekeys::backupKey(), &error),
              qPrintable(error));
@@ -283,7 +304,7 @@ void TestBackup::sameSecondKeepsTheEarlierBackup()
     const QString first = f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时30秒.bf"));
     const QByteArray firstHash = fileHash(first);
     f.run();
-    QCOMPARE(f.prompts.shownTexts(), QStringList({backup_texts::Moved, backup_texts::Moved}));
+    QCOMPARE(f.prompts.shownTexts(), QStringList({kMovedUnderBuiltInKey, kMovedUnderBuiltInKey}));
     QCOMPARE(fileHash(first), firstHash);
     QVERIFY(QFile::exists(f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时30秒(1).bf"))));
     QVERIFY(QDir(f.drive.filePath(QStringLiteral("a"))).isEmpty());

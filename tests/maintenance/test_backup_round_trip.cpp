@@ -27,13 +27,25 @@ class TestBackupRoundTrip : public QObject
     Q_OBJECT
 
 private slots:
+    void importGivesTheBackedUpDataBack_data();
     void importGivesTheBackedUpDataBack();
 };
 
+// The officer is logged in with the data directory's password, so the backup is sealed with it.
+void TestBackupRoundTrip::importGivesTheBackedUpDataBack_data()
+{
+    QTest::addColumn<QString>("passwordAtImport");
+    QTest::newRow("the same password") << kKept.loginPassword;
+    // Asked for the backup's password, the officer types it.
+    QTest::newRow("password changed since") << QStringLiteral("7788");
+}
+
 void TestBackupRoundTrip::importGivesTheBackedUpDataBack()
 {
+    QFETCH(QString, passwordAtImport);
     SessionFixture f(naiveTime(2012, 3, 5, 10, 20, 30));
     QVERIFY(writeDataDirState(kKept, f.session.dataDir(), tablekeys::ledgerPassword()));
+    QVERIFY(f.session.loginPassword.set(kKept.loginPassword));
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QTemporaryDir drive;
     ScriptedRemovableDrives drives({drive.path()});
@@ -55,7 +67,11 @@ void TestBackupRoundTrip::importGivesTheBackedUpDataBack()
     f.prompts.clearShown();
     f.prompts.answerYesNo(YesNo::Yes);
     f.prompts.answerOpenFile(QDir(drive.path()).filePath(onDrive.first()));
+    QVERIFY(f.session.loginPassword.set(passwordAtImport));
+    if (passwordAtImport != kKept.loginPassword)
+        f.prompts.answerPassword(kKept.loginPassword);
     runImport(f.session, host);
+    QCOMPARE(f.prompts.pendingAnswers(), 0);
     QCOMPARE(f.prompts.shownTexts().last(), QStringLiteral("已载入新数据,原数据已被覆盖"));
 
     QCOMPARE(f.store.current(), ledger::kAlias);

@@ -4,11 +4,13 @@
 #include "data/long_work.h"
 #include "data/settings_table.h"
 #include "data/table_keys.h"
+#include "maintenance/backup_seal.h"
 #include "maintenance/data_import.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/removable_drives.h"
 #include "tests/support/damaged_file.h"
 #include "tests/support/data_dir_state.h"
+#include "tests/support/first_version_container.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/table_content.h"
 
@@ -78,7 +80,20 @@ struct ImportFixture : SessionFixture
 QByteArray containerOf(const QVector<BackupPart>& parts,
                        const QString& key = tablekeys::backupKey())
 {
-    return writeBackupContainer(parts, key);
+    return writeBackupContainer(parts, BackupSeal::BuiltInKey, key);
+}
+
+// The new state's backup as made by an officer with the login password (none: the built-in key).
+// Each is sealed once: the key derivation is slow by design.
+QByteArray newBackupUnder(const QString& password)
+{
+    static QMap<QString, QByteArray> made;
+    if (!made.contains(password))
+        made[password] =
+            password.isEmpty()
+                ? containerOf(newParts())
+                : writeBackupContainer(newParts(), BackupSeal::LoginPassword, password);
+    return made[password];
 }
 
 QVector<BackupPart> withPart(QVector<BackupPart> parts, const BackupPart& extra)
@@ -104,6 +119,9 @@ class TestDataImport : public QObject
 
 private slots:
     void importReplacesEveryFile();
+    void firstVersionContainerImports();
+    void sealedBackupOpensWithItsPasswordOnly_data();
+    void sealedBackupOpensWithItsPasswordOnly();
     void declinedOrCancelledChangesNothing_data();
     void declinedOrCancelledChangesNothing();
     void cancelledImportChangesNothing_data();
@@ -161,6 +179,98 @@ void TestDataImport::importReplacesEveryFile()
     for (const QString& name : {filenames::Ledger, filenames::Settings, filenames::SettingsMemo,
                                 filenames::Villages, filenames::WindowGeometry})
         QCOMPARE(fileHash(f.path(keep + u'/' + name)), old.value(name));
+}
+
+// Backups made before containers named their seal are opened as they always were.
+void TestDataImport::firstVersionContainerImports()
+{
+    ImportFixture f;
+    QVERIFY(f.session.loginPassword.set(QStringLiteral("现在的密码")));
+    f.chooseBackup(firstVersionContainer(newParts(), tablekeys::backupKey()));
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.shownTexts().last(), import_texts::Imported);
+    QCOMPARE(loanNames(f.store), kNew.loans);
+}
+
+// The password a backup was sealed with (empty: none was set) × the officer's current login
+// password × the answers typed when asked (a missing answer cancels).
+void TestDataImport::sealedBackupOpensWithItsPasswordOnly_data()
+{
+    QTest::addColumn<QString>("sealedWith");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("cancelled");  // after the typed answers
+    QTest::addColumn<QString>("refusal"); // empty: imported
+
+    const QString old = QStringLiteral("旧密码2025");
+    const QString changed = QStringLiteral("新密码2026");
+    const QString wrong = QStringLiteral("不知道");
+    const QString wrongThrice = kBackupNotOpenedByPassword;
+    const QString none = backup_seal_texts::NoPassword;
+
+    QTest::newRow("no password, none now")
+        << QString() << QString() << QStringList() << false << QString();
+    QTest::newRow("no password, one set since")
+        << QString() << changed << QStringList() << false << QString();
+    QTest::newRow("password, the same now") << old << old << QStringList() << false << QString();
+    QTest::newRow("password, changed, answered right")
+        << old << changed << QStringList{old} << false << QString();
+    QTest::newRow("password, changed, right at the third try")
+        << old << changed << QStringList{wrong, changed, old} << false << QString();
+    QTest::newRow("password, changed, wrong three times")
+        << old << changed << QStringList{wrong, changed, wrong} << false << wrongThrice;
+    QTest::newRow("password, changed, cancelled")
+        << old << changed << QStringList() << true << none;
+    QTest::newRow("password, none now, answered right")
+        << old << QString() << QStringList{old} << false << QString();
+    QTest::newRow("password, none now, wrong then cancelled")
+        << old << QString() << QStringList{wrong} << true << none;
+    QTest::newRow("password, none now, empty answers")
+        << old << QString() << QStringList{QString(), QString(), QString()} << false << wrongThrice;
+}
+
+void TestDataImport::sealedBackupOpensWithItsPasswordOnly()
+{
+    QFETCH(QString, sealedWith);
+    QFETCH(QString, current);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, refusal);
+    ImportFixture f;
+    QVERIFY(f.session.loginPassword.set(current));
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.chooseBackup(newBackupUnder(sealedWith));
+    for (const QString& answer : typed)
+        f.prompts.answerPassword(answer);
+    if (cancelled)
+        f.prompts.answerPassword(std::nullopt);
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.pendingAnswers(), 0);
+    QStringList asked;
+    QStringList askedTitles;
+    for (const ScriptedPrompts::Shown& shown : f.prompts.shown()) {
+        if (shown.kind == ScriptedPrompts::Kind::InputPassword) {
+            asked << shown.text;
+            askedTitles << shown.title;
+        }
+    }
+    const int questions = int(typed.size()) + (cancelled ? 1 : 0);
+    QCOMPARE(asked, QStringList(questions, backup_seal_texts::AskPassword));
+    if (questions > 1)
+        QCOMPARE(askedTitles.last(), backup_seal_texts::WrongPassword);
+    if (refusal.isEmpty()) {
+        QCOMPARE(f.prompts.shownTexts().last(), import_texts::Imported);
+        QCOMPARE(loanNames(f.store), kNew.loans);
+        return;
+    }
+    QCOMPARE(f.prompts.shownTexts().last(), import_texts::Refused + refusal);
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QCOMPARE(loanNames(f.store), kOld.loans);
+    QCOMPARE(f.refreshed, 0);
 }
 
 void TestDataImport::declinedOrCancelledChangesNothing_data()

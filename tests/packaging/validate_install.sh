@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the desktop entry, the AppStream
-# description and the icons land in their standard places and pass the desktop's own validators.
+# description, the icons and the copyright file land in their standard places and that the first
+# two pass the desktop's own validators.
 # Exits 77 (skipped) when neither validator is installed.
 set -euo pipefail
 build_dir=$1
@@ -22,6 +23,7 @@ expected=(
     "$share/applications/org.taliborn.Taliborn.desktop"
     "$share/metainfo/org.taliborn.Taliborn.metainfo.xml"
     "$share/icons/hicolor/scalable/apps/taliborn.svg"
+    "$share/doc/taliborn/copyright"
 )
 for size in 16 24 32 48 64 128 256; do
     expected+=("$share/icons/hicolor/${size}x${size}/apps/taliborn.png")

@@ -151,6 +151,18 @@ void TestQtPrompts::inputBoxes()
 
     answerBox(QStringLiteral("取消"), &title, &buttons);
     QCOMPARE(prompts.inputInt(QString(), QStringLiteral("分钟"), 5, 1, 60), std::nullopt);
+
+    // A password box shows dots, not what is typed.
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QTimer::singleShot(0, [&] {
+        auto* line = QApplication::activeModalWidget()->findChild<QLineEdit*>();
+        echo = line->echoMode();
+        QTest::keyClicks(line, QStringLiteral("old-pass7"));
+        QTest::keyClick(line, Qt::Key_Return);
+    });
+    QCOMPARE(prompts.inputPassword(QString(), QStringLiteral("请输入备份时的登录密码：")),
+             std::optional<QString>(QStringLiteral("old-pass7")));
+    QCOMPARE(echo, QLineEdit::Password);
 }
 
 // The name is typed without its suffix; the question about replacing a file is asked about the
