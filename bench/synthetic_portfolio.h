@@ -19,7 +19,8 @@ class State;
 constexpr quint32 kBenchmarkSeed = 20250630;
 
 // Stands in for the progress window while a benchmark runs: it hears every report and, as the
-// window does, looks at the clock each time to see whether it is time to draw; it draws nothing.
+// window does (DialogWork), looks at the clock on every sixteenth to see whether it is time to
+// draw; it draws nothing.
 // A store that watches one pays what reporting costs: the loops' reports, and the engine's calls
 // from inside every statement with the count of the rows it has gone through.
 class PacedWork : public WorkProgress
@@ -31,7 +32,7 @@ public:
 protected:
     void update() override
     {
-        if (m_clock.elapsed() < m_nextDraw)
+        if (++m_reports % 16 != 0 || m_clock.elapsed() < m_nextDraw)
             return;
         ++m_draws;
         m_nextDraw = m_clock.elapsed() + 50;
@@ -41,6 +42,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_nextDraw = 300;
     qint64 m_draws = 0;
+    quint32 m_reports = 0;
 };
 
 // A synthetic ledger of a given size in a temporary data directory, open as the current table,

@@ -122,8 +122,9 @@ QString unreckonedText(const Unreckoned& unreckoned)
 bool fillList(Session& session, QString* error)
 {
     // The forecast is written by now: there is nothing left to cancel.
-    session.store().progress().beginStep(
-        QStringLiteral("正在列出贷户"), session.store().recordCount(),
+    RecordStore& store = session.store();
+    store.progress().beginStep(
+        QStringLiteral("正在列出贷户"), store.recordCount() - ledger::kFirstLoan + 1,
         WorkProgress::Cancel::NotOffered, WorkProgress::Counted::ByStatement);
     if (!listtable::copyToListTable(session, listtable::named(),
                                     listtable::standardFieldsWith(QStringLiteral("jl"))) ||

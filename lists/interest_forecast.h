@@ -12,9 +12,9 @@ class Session;
 namespace interestforecast {
 
 // The name of the command, as its progress window is titled, and the steps of its work: the
-// check of the ledger, the computing pass, the writing pass, saving, and the list.
+// check of the ledger, the computing pass, the writing pass, saving, the list and its table.
 inline const QString kCaption = QStringLiteral("应收利息预测");
-constexpr int kSteps = 5;
+constexpr int kSteps = 6;
 
 // The list kind under which the result list window captions column 21 "应收未收利息" and
 // totals it.

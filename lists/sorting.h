@@ -38,9 +38,9 @@ namespace sorting {
 
 constexpr int kItemCount = 22;
 inline const QString kSortedAlias = QStringLiteral("ddd");
-// The progress window's title, and the steps of the work: the sort and the list.
+// The progress window's title, and the steps of the work: the sort, the list and its table.
 inline const QString kCaption = QStringLiteral("排序");
-constexpr int kSteps = 2;
+constexpr int kSteps = 3;
 
 // How an item lists the sorted table.
 enum class Listing

@@ -45,15 +45,19 @@ void showTextBoxInPlaceOfDisplay(ListHost& host)
     host.textBox->show();
 }
 
-void showList(Session& session, ListHost& host, bool filled, const QString& error)
+void showList(Session& session, ListHost& host, bool filled, const QString& error, LongWork* work)
 {
     if (!filled) {
+        if (work)
+            work->end();
         session.ListMode = 2;
         session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
                                   PromptIcon::Error);
         return;
     }
     ResultListWindow window(session, host, host.owner);
+    if (work)
+        work->finish();
     window.exec();
 }
 
@@ -74,8 +78,11 @@ void runStandardList(Session& session, ListHost& host, StandardList list)
         break;
     }
     QString error;
+    LongWork work(session, standardlists::kCaption, standardlists::kSteps);
     const bool filled = standardlists::fillList(session, list, &error);
-    showList(session, host, filled, error);
+    if (work.cancelled())
+        return work.tellCancelled();
+    showList(session, host, filled, error, &work);
 }
 
 void runSort(Session& session, ListHost& host, SortItem item)
@@ -85,14 +92,11 @@ void runSort(Session& session, ListHost& host, SortItem item)
     QString error;
     LongWork work(session, sorting::kCaption, sorting::kSteps);
     const bool filled = sorting::fillSortedList(session, item, &error);
-    if (filled)
-        work.finish();
     if (work.cancelled()) {
         work.tellCancelled();
         host.refreshDisplay();
         return;
     }
-    work.end();
-    showList(session, host, filled, error);
+    showList(session, host, filled, error, &work);
     sorting::finishSortedList(session);
 }

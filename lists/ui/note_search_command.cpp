@@ -13,12 +13,9 @@ void runNoteSearch(Session& session, ListHost& host)
     if (!text || text->isEmpty())
         return;
     QString error;
-    LongWork work(session, notesearch::kCaption, 1);
+    LongWork work(session, notesearch::kCaption, 2);
     const bool filled = notesearch::fill(session, *text, &error);
-    if (filled)
-        work.finish();
     if (work.cancelled())
         return work.tellCancelled();
-    work.end();
-    showList(session, host, filled, error);
+    showList(session, host, filled, error, &work);
 }

@@ -67,13 +67,12 @@ void runInterestForecast(Session& session, ListHost& host)
                                   PromptIcon::Error);
         return;
     }
-    const bool filled = interestforecast::fillList(session, &error);
-    if (filled)
-        work.finish();
-    work.end();
     // Said before the list, whose figures for these loans are 0.
     const QString damaged = interestforecast::unreckonedText(unreckoned);
-    if (!damaged.isEmpty())
+    if (!damaged.isEmpty()) {
+        work.end();
         session.prompts().message(titles::Warning, damaged, PromptIcon::Warning);
-    showList(session, host, filled, error);
+    }
+    const bool filled = interestforecast::fillList(session, &error);
+    showList(session, host, filled, error, &work);
 }

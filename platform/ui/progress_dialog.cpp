@@ -45,12 +45,13 @@ public:
     void display(const WorkProgress& work)
     {
         QString text = work.caption();
-        if (work.total() > 0) {
-            const QLocale locale(QLocale::Chinese, QLocale::China);
+        const QLocale locale(QLocale::Chinese, QLocale::China);
+        if (work.total() > 0)
             text += QStringLiteral("：已处理 %1 户，共 %2 户")
                         .arg(locale.toString(std::min(work.done(), work.total())),
                              locale.toString(work.total()));
-        }
+        else if (work.done() > 0)
+            text += QStringLiteral("：已处理 %1 户").arg(locale.toString(work.done()));
         m_step->setText(text);
         m_bar->setValue(work.percent());
         if (work.cancelled()) {
@@ -93,7 +94,8 @@ DialogWork::~DialogWork()
 
 void DialogWork::update()
 {
-    if (m_drawing || m_clock.elapsed() < m_nextDraw)
+    // Reports come every few microseconds; the clock is looked at on every sixteenth.
+    if (m_drawing || ++m_reports % kReportsPerLook != 0 || m_clock.elapsed() < m_nextDraw)
         return;
     m_drawing = true;
     draw();

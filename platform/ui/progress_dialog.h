@@ -18,6 +18,7 @@ class DialogWork : public WorkProgress
 public:
     // The work runs without a window for this long; quick work shows none.
     static constexpr qint64 kShowAfterMs = 300;
+    static constexpr int kReportsPerLook = 16;
 
     DialogWork(QWidget* parent, const QString& title);
     ~DialogWork() override;
@@ -33,5 +34,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_nextDraw = kShowAfterMs;
     bool m_drawing = false;
+    quint32 m_reports = 0;
     QPointer<ProgressWindow> m_window;
 };
