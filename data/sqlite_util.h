@@ -56,6 +56,11 @@ enum class ImageAttach
     Allowed
 };
 
+// The VFS that serves table images from memory (ImageConnection, MemoryImage) and hands every
+// other file to the default VFS. Registered once, on first use; null when there is no default VFS
+// to lean on.
+sqlite3_vfs* imageVfs();
+
 // The key for a new file that db attaches and password is to open: the key password derives
 // with the salt of db's own file, given with that salt so that the new file takes it. Each
 // password and salt is derived once per run, so that neither attaching the new file nor opening

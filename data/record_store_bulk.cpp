@@ -1,0 +1,204 @@
+// Changes of many records at once: whole-column writes and marks done inside the engine, and
+// records appended from another open table.
+
+#include "data/record_store.h"
+#include "data/record_store_internal.h"
+
+using namespace record_store_detail;
+using namespace sqlite_util;
+
+// The number field's column, or empty with the error set when field is none.
+static QByteArray numberColumn(const RecordStore::Table* table, int field, QString* error)
+{
+    if (field < 1 || field > table->layout.fields.size() ||
+        !(isRealType(table->layout.fields.at(field - 1).type) ||
+          isWholeType(table->layout.fields.at(field - 1).type))) {
+        *error = QStringLiteral("字段号 %1 不是数值字段").arg(field);
+        return {};
+    }
+    return table->layout.column(field);
+}
+
+bool RecordStore::markDeletedWhereNear(int field, double value, double tolerance, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    const QByteArray column = numberColumn(table, field, &m_error);
+    if (column.isEmpty())
+        return false;
+    table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET del = 1 WHERE +ord >= ?1 AND "
+                                 "abs(coalesce(" +
+                                     column + ", 0) - ?2) <= ?3"))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int64(stmt.get(), 1, from);
+    sqlite3_bind_double(stmt.get(), 2, value);
+    sqlite3_bind_double(stmt.get(), 3, tolerance);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (values.empty())
+        return true;
+    const QByteArray sql = updateOf(table, values, "+ord >=", &m_error);
+    if (sql.isEmpty())
+        return false;
+    table->invalidateCursor();
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return false;
+    Statement stmt;
+    if (!stmt.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    if (!bindValues(stmt.get(), table, values, &m_error))
+        return false;
+    sqlite3_bind_int64(stmt.get(), int(values.size() + 1), from);
+    return stmt.run() || fail(lastMessage(table->db));
+}
+
+int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int setField,
+                                 const QVariant& setValue, int fromRecord)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return -1;
+    for (int field : {matchField, setField}) {
+        if (field < 1 || field > table->layout.fields.size()) {
+            fail(QStringLiteral("字段号 %1 不存在").arg(field));
+            return -1;
+        }
+    }
+    const FieldDef& match = table->layout.fields.at(matchField - 1);
+    const FieldDef& set = table->layout.fields.at(setField - 1);
+    // A field never written holds NULL and reads as its type's blank value; both sides are
+    // compared as they read.
+    const QByteArray blank = isTextType(match.type)           ? QByteArray("''")
+                             : match.type == FieldType::Bytes ? QByteArray("X''")
+                                                              : QByteArray("0");
+    Statement stmt;
+    if (!stmt.prepare(table->db, "UPDATE tb_records SET " + table->layout.column(setField) +
+                                     " = ?1 WHERE +ord >= ?2 AND coalesce(" +
+                                     table->layout.column(matchField) + ", " + blank +
+                                     ") = coalesce(?3, " + blank + ")")) {
+        fail(lastMessage(table->db));
+        return -1;
+    }
+    if (!bindValue(stmt.get(), 1, set, setValue)) {
+        fail(QStringLiteral("字段 %1 不能取这个值").arg(set.name));
+        return -1;
+    }
+    qint64 from = 0;
+    if (!table->keyFrom(fromRecord, &from, &m_error))
+        return -1;
+    sqlite3_bind_int64(stmt.get(), 2, from);
+    // The text to match is taken whole, not cut to the field's length: a longer text matches
+    // nothing, as no stored value can equal it.
+    const bool bound = match.type == FieldType::Text
+                           ? bindText(stmt.get(), 3, matchValue.toString())
+                           : bindValue(stmt.get(), 3, match, matchValue);
+    if (!bound) {
+        fail(QStringLiteral("字段 %1 不能取这个值").arg(match.name));
+        return -1;
+    }
+    table->invalidateCursor();
+    if (!stmt.run()) {
+        fail(lastMessage(table->db));
+        return -1;
+    }
+    return sqlite3_changes(table->db);
+}
+bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    Table* source = nullptr;
+    for (const auto& open : m_tables) {
+        if (open->alias.compare(sourceAlias, Qt::CaseInsensitive) == 0)
+            source = open.get();
+    }
+    if (!source || source == table)
+        return fail(QStringLiteral("没有别名为 %1 的源数据表").arg(sourceAlias));
+
+    m_current = source;
+    const std::vector<int> positions = matching(condition);
+    m_current = table;
+
+    // Fields are matched by name; target fields the source lacks stay blank.
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
+    QByteArray params = "?1, 0";
+    QVector<QPair<int, int>> pairs; // target field, source field
+    for (int field = 1; field <= table->layout.fields.size(); ++field) {
+        const int from = source->layout.fieldNumber(table->layout.fields.at(field - 1).name);
+        if (from == 0)
+            continue;
+        pairs.push_back({field, from});
+        sql += ", " + table->layout.column(field);
+        params += ", ?" + QByteArray::number(pairs.size() + 1);
+    }
+    sql += ") VALUES (" + params + ")";
+    table->invalidateCursor();
+    source->invalidateCursor();
+    Statement insert;
+    if (!insert.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    if (!begin())
+        return false;
+    // The new records follow the last one kOrderGap apart.
+    qint64 key = 0;
+    QString error;
+    const qint64 span = qint64(positions.size()) * kOrderGap;
+    bool placed = table->count == 0 || table->readKey(table->rows.back(), &key, &error);
+    if (placed && key > Table::kKeyLimit - span) {
+        placed = table->renumber(&error);
+        key = qint64(table->count) * kOrderGap;
+    }
+    if (!placed) {
+        rollback();
+        return fail(error);
+    }
+    const int savedSource = source->position;
+    std::vector<qint64> added;
+    added.reserve(positions.size());
+    for (int record : positions) {
+        source->position = record;
+        if (!source->ensureRow(&m_error)) {
+            rollback();
+            return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
+        }
+        insert.reset();
+        key += kOrderGap;
+        sqlite3_bind_int64(insert.get(), 1, key);
+        for (int i = 0; i < pairs.size(); ++i) {
+            const FieldDef& from = source->layout.fields.at(pairs[i].second - 1);
+            const QVariant value =
+                columnValue(source->cursor.get(), Table::cursorColumn(pairs[i].second), from.type);
+            const FieldDef& to = table->layout.fields.at(pairs[i].first - 1);
+            // A value the target type cannot take (a date into a number field) stays blank.
+            if (!bindValue(insert.get(), i + 2, to, value))
+                sqlite3_bind_null(insert.get(), i + 2);
+        }
+        if (!insert.run()) {
+            const QString message = lastMessage(table->db);
+            rollback();
+            return fail(message);
+        }
+        added.push_back(sqlite3_last_insert_rowid(table->db));
+    }
+    source->position = savedSource;
+    source->invalidateCursor();
+    if (!commit())
+        return false;
+    table->rows.insert(table->rows.end(), added.begin(), added.end());
+    table->count = int(table->rows.size());
+    return true;
+}

@@ -1,0 +1,129 @@
+// Reading the current record field by field, and walks that read chosen columns of many records.
+
+#include "data/record_store.h"
+#include "data/record_store_internal.h"
+
+using namespace record_store_detail;
+using namespace sqlite_util;
+
+QVariant RecordStore::read(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return {};
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!table->ensureRow(&m_error))
+        return blankValue(type);
+    return columnValue(table->cursor.get(), Table::cursorColumn(field), type);
+}
+
+QString RecordStore::text(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() ||
+        !isTextType(table->layout.fields.at(field - 1).type) || !table->ensureRow(&m_error))
+        return {};
+    return columnText(table->cursor.get(), Table::cursorColumn(field));
+}
+
+double RecordStore::number(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return 0;
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!(isRealType(type) || isWholeType(type)) || !table->ensureRow(&m_error))
+        return 0;
+    return sqlite3_column_double(table->cursor.get(), Table::cursorColumn(field));
+}
+
+qint64 RecordStore::integer(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size())
+        return 0;
+    const FieldType type = table->layout.fields.at(field - 1).type;
+    if (!table->ensureRow(&m_error))
+        return 0;
+    if (isWholeType(type))
+        return sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field));
+    if (isRealType(type))
+        return wholeValue(sqlite3_column_double(table->cursor.get(), Table::cursorColumn(field)),
+                          std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    return 0;
+}
+
+QDateTime RecordStore::dateTime(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() ||
+        table->layout.fields.at(field - 1).type != FieldType::DateTime ||
+        !table->ensureRow(&m_error))
+        return dateEpoch();
+    return dateEpoch().addSecs(
+        sqlite3_column_int64(table->cursor.get(), Table::cursorColumn(field)));
+}
+
+QByteArray RecordStore::bytes(int field) const
+{
+    Table* table = m_current;
+    if (!table || field < 1 || field > table->layout.fields.size() || !table->ensureRow(&m_error))
+        return {};
+    return columnBytes(table->cursor.get(), Table::cursorColumn(field));
+}
+
+bool RecordStore::isDeleted() const
+{
+    Table* table = m_current;
+    return table && table->ensureRow(&m_error) && sqlite3_column_int(table->cursor.get(), 1) != 0;
+}
+
+bool RecordStore::readColumns(
+    const std::vector<int>& fields,
+    const std::function<bool(int record, const QVariantList& values)>& visit, int fromRecord) const
+{
+    return readColumnsOfAll(
+        fields,
+        [&](int record, bool deleted, const QVariantList& values) {
+            return deleted || visit(record, values);
+        },
+        fromRecord);
+}
+
+bool RecordStore::readColumnsOfAll(
+    const std::vector<int>& fields,
+    const std::function<bool(int record, bool deleted, const QVariantList& values)>& visit,
+    int fromRecord) const
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    if (fromRecord < 1)
+        fromRecord = 1;
+    if (fromRecord > table->count)
+        return true;
+    QByteArray columns = "del";
+    QVector<FieldType> types;
+    for (const int field : fields) {
+        if (field < 1 || field > table->layout.fields.size())
+            return fail(QStringLiteral("没有第 %1 个字段").arg(field));
+        columns += ", " + table->layout.column(field);
+        types.append(table->layout.fields.at(field - 1).type);
+    }
+    const QByteArray order = table->layout.orderColumn();
+    Statement query;
+    if (!query.prepare(table->db, "SELECT " + columns + " FROM tb_records WHERE " + order +
+                                      " >= (SELECT " + order +
+                                      " FROM tb_records WHERE rowid = ?1) ORDER BY " + order))
+        return fail(lastMessage(table->db));
+    sqlite3_bind_int64(query.get(), 1, table->rows[size_t(fromRecord - 1)]);
+    QVariantList values(types.size());
+    int rc = SQLITE_ROW;
+    for (int record = fromRecord; (rc = sqlite3_step(query.get())) == SQLITE_ROW; ++record) {
+        for (int i = 0; i < types.size(); ++i)
+            values[i] = columnValue(query.get(), i + 1, types.at(i));
+        if (!visit(record, sqlite3_column_int(query.get(), 0) != 0, values))
+            return true;
+    }
+    return rc == SQLITE_DONE || fail(lastMessage(table->db));
+}

@@ -1,0 +1,228 @@
+// A table file as a whole: passwords, images in memory, bad and damaged files, places that
+// cannot be written.
+#include "platform/backup_cipher.h"
+#include "tests/data/record_store_fixture.h"
+#include "tests/support/damaged_file.h"
+#include "tests/support/test_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestRecordStoreFiles : public RecordStoreFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void passwords()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("pw.qmv"));
+        store.closeAll();
+        const QString file = path(QStringLiteral("pw.qmv"));
+        QVERIFY(RecordStore::isEncrypted(file));
+        const QByteArray before = fileHash(file);
+        QVERIFY(!store.open(file, QStringLiteral("t"), QStringLiteral("1234567")));
+        QVERIFY(!store.open(file, QStringLiteral("t")));
+        QVERIFY(!store.lastError().isEmpty());
+        QCOMPARE(fileHash(file), before);
+
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        QVERIFY(store.goTo(4));
+        QVERIFY(store.setPassword(QString()));
+        QCOMPARE(store.recordNumber(), 4);
+        QCOMPARE(store.text(1), QStringLiteral("丁"));
+        QVERIFY(!RecordStore::isEncrypted(file));
+        QVERIFY(store.setPassword(QStringLiteral("0000001")));
+        store.closeAll();
+        QVERIFY(RecordStore::isEncrypted(file));
+        QVERIFY(!store.open(file, QStringLiteral("t"), kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), QStringLiteral("0000001")));
+        QCOMPARE(store.recordCount(), 5);
+        QCOMPARE(store.creationTime(), m_clock.now());
+
+        // A table without password travels in a backup in the cipher's form, which carries no
+        // table password either; deciphered it opens again.
+        QVERIFY(store.setPassword(QString()));
+        store.closeAll();
+        QVERIFY(encipherFile(file, QStringLiteral("4682")));
+        QVERIFY(!RecordStore::isEncrypted(file));
+        QVERIFY(!store.open(file, QStringLiteral("t")));
+        QVERIFY(decipherFile(file, QStringLiteral("4682")));
+        QVERIFY(store.open(file, QStringLiteral("t")));
+        QCOMPARE(store.recordCount(), 5);
+    }
+
+    void tableImageRoundTrips()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("img.qmv"));
+        RecordStore store(&m_clock);
+        QVERIFY(store.create(file, sampleFields(), kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        const QByteArray photo("\x00\xff\x10jpeg", 7);
+        QVERIFY(store.addRecord({QStringLiteral("甲"), 50.0}));
+        QVERIFY(store.addRecord({QStringLiteral("乙"), 40.0, naiveTime(2011, 2, 3),
+                                 qint64(101001000123), 5.1, 9, QStringLiteral("原贷金额：5元"),
+                                 photo}));
+        QVERIFY(store.setSideValue(QStringLiteral("k"), QByteArray("v")));
+        // A change in progress on the open table is not part of the image.
+        QVERIFY(store.begin());
+        QVERIFY(store.addRecord({QStringLiteral("丙")}));
+
+        const std::optional<QByteArray> image = store.tableImage(file, kPassword);
+        QVERIFY2(image, qPrintable(store.lastError()));
+        QVERIFY(image->startsWith(QByteArray("SQLite format 3\0", 16)));
+        QVERIFY(store.rollback());
+        // Nothing but the keyed table was written beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("img.qmv")});
+        QVERIFY(!store.tableImage(file, QStringLiteral("1234567")));
+        QVERIFY(!store.lastError().isEmpty());
+        store.closeAll();
+
+        const QString copy = dir.filePath(QStringLiteral("copy.qmv"));
+        QVERIFY2(store.writeTableFromImage(copy, *image, QStringLiteral("0000001")),
+                 qPrintable(store.lastError()));
+        QVERIFY(store.open(copy, QStringLiteral("c"), QStringLiteral("0000001")));
+        QCOMPARE(store.fieldCount(), sampleFields().size());
+        for (int i = 0; i < store.fieldCount(); ++i) {
+            QCOMPARE(store.fieldDef(i + 1).name, sampleFields()[i].name);
+            QCOMPARE(store.fieldDef(i + 1).type, sampleFields()[i].type);
+        }
+        QCOMPARE(store.fieldDef(1).maxLength, 6);
+        QCOMPARE(names(store), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
+        QVERIFY(store.goTo(2));
+        QCOMPARE(store.dateTime(3), naiveTime(2011, 2, 3));
+        QCOMPARE(store.integer(4), qint64(101001000123));
+        QCOMPARE(store.text(7), QStringLiteral("原贷金额：5元"));
+        QCOMPARE(store.bytes(8), photo);
+        QCOMPARE(store.sideValue(QStringLiteral("k")), QByteArray("v"));
+        QCOMPARE(store.creationTime(), m_clock.now());
+
+        // A table without password gives its image the same way.
+        QVERIFY(store.setPassword(QString()));
+        store.closeAll();
+        const std::optional<QByteArray> plain = store.tableImage(copy, QString());
+        QVERIFY2(plain, qPrintable(store.lastError()));
+        QVERIFY(store.writeTableFromImage(file, *plain, kPassword));
+        QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
+        QCOMPARE(store.recordCount(), 2);
+    }
+
+    void badFilesAreRefusedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("random bytes") << QStringLiteral("random");
+        QTest::newRow("truncated") << QStringLiteral("truncated");
+        QTest::newRow("damaged page") << QStringLiteral("damaged");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+    }
+
+    void badFilesAreRefusedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString file = path(QStringLiteral("bad-%1.qmv").arg(kind));
+        {
+            RecordStore maker(&m_clock);
+            makeFive(maker, QStringLiteral("bad-%1.qmv").arg(kind));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(maker.addRecord({QStringLiteral("人"), double(i)}));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray whole = f.readAll();
+        if (kind == QLatin1String("missing")) {
+            f.remove();
+        } else if (kind == QLatin1String("random")) {
+            f.seek(0);
+            QByteArray noise(4096, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919) % 251);
+            f.write(noise);
+            f.resize(noise.size());
+        } else if (kind == QLatin1String("truncated")) {
+            f.resize(whole.size() / 2);
+        } else if (kind == QLatin1String("damaged")) {
+            f.seek(whole.size() - 2000);
+            f.write(QByteArray(100, 'x'));
+        } else {
+            f.resize(0);
+        }
+        f.close();
+        const QByteArray before = fileHash(file);
+
+        RecordStore store(&m_clock);
+        bool usable = store.open(file, QStringLiteral("t"), kPassword);
+        if (usable) {
+            // A damaged page may show only when it is read: the walk then stops with an error.
+            int read = 0;
+            for (store.first(); !store.isAfterLast(); store.skip())
+                read += store.text(1).isEmpty() ? 0 : 1;
+            usable = read == store.recordCount();
+        }
+        QVERIFY(!usable);
+        QVERIFY(!store.lastError().isEmpty());
+        store.closeAll();
+        QCOMPARE(fileHash(file), before);
+    }
+
+    // A page that no longer deciphers is found by the check before a command relies on the
+    // file; a write that meets it fails with that reason, which the rollback that follows keeps.
+    void damagedPageIsFoundAndNamed()
+    {
+        const QString file = path(QStringLiteral("torn.qmv"));
+        {
+            RecordStore maker(&m_clock);
+            makeFive(maker, QStringLiteral("torn.qmv"));
+            Transaction adding(maker);
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(maker.addRecord({QStringLiteral("人"), double(i % 3)}));
+            QVERIFY(adding.commit());
+            QVERIFY(maker.checkWhole());
+        }
+        QVERIFY(damageMiddlePage(file));
+        const QByteArray before = fileHash(file);
+
+        RecordStore store(&m_clock);
+        QVERIFY2(store.open(file, QStringLiteral("t"), kPassword), qPrintable(store.lastError()));
+        QVERIFY(!store.checkWhole());
+        const QString found = store.lastError();
+        QVERIFY2(!found.isEmpty() && !found.contains(QLatin1String("not an error")),
+                 qPrintable(found));
+        QString reason;
+        {
+            Transaction carryOver(store);
+            QVERIFY(carryOver.isOpen());
+            QVERIFY(!store.markDeletedWhereNear(2, 0.0, 1e-7) || !store.purge());
+            reason = store.lastError();
+        }
+        QVERIFY2(reason.contains(QStringLiteral("损坏")), qPrintable(reason));
+        QCOMPARE(store.lastError(), reason);
+        store.closeAll();
+        QCOMPARE(fileHash(file), before);
+    }
+
+    void unwritablePlaces()
+    {
+        RecordStore store(&m_clock);
+        QFile plain(path(QStringLiteral("plainfile")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        // A path below a regular file can never be created, even by root.
+        QVERIFY(!store.create(path(QStringLiteral("plainfile/x.qmv")), sampleFields()));
+        QVERIFY(!store.lastError().isEmpty());
+        makeFive(store, QStringLiteral("w.qmv"));
+        QVERIFY(!store.copyRecords(path(QStringLiteral("plainfile/y.qmv"))));
+        QCOMPARE(store.recordCount(), 5);
+        QVERIFY(store.open(path(QStringLiteral("w.qmv")), QStringLiteral("ro"), kPassword,
+                           Access::ReadOnly));
+        QVERIFY(!store.write(1, QStringLiteral("x")));
+        QVERIFY(!store.addBlankRecord());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordStoreFiles)
+#include "test_record_store_files.moc"
