@@ -2,8 +2,11 @@
 // command's work twice on the same ledger, once with the store reporting to a stand-in of the
 // progress window (PacedWork: every report heard, the clock looked at, nothing drawn) and once
 // reporting to no one, in alternating order, so that both runs meet the same load on the machine.
-// The time shown is the run with progress; "without_ms" and "with_ms" are the mean runs and
-// "overhead_pct" is what reporting adds, in percent of the run without it.
+// The time shown is the run with progress; "without_ms" and "with_ms" are the mean runs by the wall
+// clock and "overhead_pct" is what reporting adds, in percent of the run without it. The same by
+// the processor time of the thread ("cpu_without_ms", "cpu_with_ms", "cpu_overhead_pct") is the
+// steadier figure on a machine that others share: it leaves out waiting for the processor and
+// the disk, which reporting does not add to.
 //
 // - BM_ForecastWrite: the interest forecast's computing pass and its writing transaction, a day
 //   later each run so that every loan's figure changes.
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -68,43 +72,64 @@ SyntheticPortfolio* portfolio(benchmark::State& state)
     return &made;
 }
 
-// Runs work with store reporting to progress and without, in alternating order, and reports
-// both. work gets whether it reports; it returns the seconds of its timed part, or a negative
-// number when it failed (the case is then skipped).
-void compare(benchmark::State& state, RecordStore& store, WorkProgress& progress,
-             const std::function<double()>& work)
+// The seconds of one timed part by the wall clock and by the thread's processor time; a negative
+// wall time when the part failed.
+struct Times
 {
-    double with = 0;
-    double without = 0;
+    double wall = -1.0;
+    double cpu = 0.0;
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+Times timed(const std::function<bool()>& step)
+{
+    const double cpu = threadCpuSeconds();
+    const SteadyClock::time_point start = SteadyClock::now();
+    if (!step())
+        return {};
+    return {secondsSince(start), threadCpuSeconds() - cpu};
+}
+
+// Runs work with store reporting to progress and without, in alternating order, and reports
+// both. work returns the times of its timed part (the case is skipped when it failed).
+void compare(benchmark::State& state, RecordStore& store, WorkProgress& progress,
+             const std::function<Times()>& work)
+{
+    Times with{0, 0};
+    Times without{0, 0};
     bool reportingFirst = false;
     for (auto _ : state) {
-        double seconds[2] = {0, 0}; // without, with
         for (int run = 0; run < 2; ++run) {
             const bool reporting = (run == 0) == reportingFirst;
             store.watchProgress(reporting ? &progress : nullptr);
-            seconds[reporting ? 1 : 0] = work();
-            if (seconds[reporting ? 1 : 0] < 0) {
+            const Times times = work();
+            if (times.wall < 0) {
                 store.watchProgress(&progress);
                 state.SkipWithError(store.lastError().toStdString().c_str());
                 return;
             }
+            Times& sum = reporting ? with : without;
+            sum.wall += times.wall;
+            sum.cpu += times.cpu;
+            if (reporting)
+                state.SetIterationTime(times.wall);
         }
         reportingFirst = !reportingFirst;
-        without += seconds[0];
-        with += seconds[1];
-        state.SetIterationTime(seconds[1]);
     }
     store.watchProgress(&progress);
     const double n = double(state.iterations());
-    state.counters["without_ms"] = without / n * 1e3;
-    state.counters["with_ms"] = with / n * 1e3;
-    state.counters["overhead_pct"] = (with - without) / without * 100.0;
-}
-
-double timed(const std::function<bool()>& step)
-{
-    const SteadyClock::time_point start = SteadyClock::now();
-    return step() ? secondsSince(start) : -1.0;
+    state.counters["without_ms"] = without.wall / n * 1e3;
+    state.counters["with_ms"] = with.wall / n * 1e3;
+    state.counters["overhead_pct"] = (with.wall - without.wall) / without.wall * 100.0;
+    state.counters["cpu_without_ms"] = without.cpu / n * 1e3;
+    state.counters["cpu_with_ms"] = with.cpu / n * 1e3;
+    state.counters["cpu_overhead_pct"] = (with.cpu - without.cpu) / without.cpu * 100.0;
 }
 
 void BM_ForecastWrite(benchmark::State& state)
@@ -143,7 +168,7 @@ void BM_YearEnd(benchmark::State& state)
         QFile::remove(work.filePath(ledger::kFileName));
         if (!QFile::copy(source, work.filePath(ledger::kFileName)) ||
             !ledger::open(store, work.path()))
-            return -1.0;
+            return Times{};
         return timed([&] { return yearend::carryOverLedger(store); });
     });
     store.closeAll();
@@ -156,10 +181,10 @@ void BM_HandOver(benchmark::State& state)
     if (!p)
         return;
     compare(state, p->store, p->progress, [p] {
-        const double seconds = timed([p] {
+        const Times times = timed([p] {
             return batch::modifyLoans(p->store, batch::managerChange(kFrom, kTo)).count == kLoans;
         });
-        return batch::modifyLoans(p->store, batch::managerChange(kTo, kFrom)).ok ? seconds : -1.0;
+        return batch::modifyLoans(p->store, batch::managerChange(kTo, kFrom)).ok ? times : Times{};
     });
 }
 
@@ -169,9 +194,9 @@ void BM_SortByName(benchmark::State& state)
     if (!p)
         return;
     compare(state, p->store, p->progress, [p] {
-        const double seconds =
+        const Times times =
             timed([p] { return sorting::fillSortedList(*p->session, SortItem::ByName); });
-        return listtable::makeLedgerCurrent(*p->session) ? seconds : -1.0;
+        return listtable::makeLedgerCurrent(*p->session) ? times : Times{};
     });
 }
 
