@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -41,12 +42,25 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
 
 bool carryOverLedger(RecordStore& store)
 {
+    WorkProgress& progress = store.progress();
+    const qint64 loans = store.recordCount() - ledger::kFirstLoan + 1;
+    // Each change is one statement, counted by the rows it goes through; a cancel interrupts it
+    // and the transaction takes every change back.
+    const auto next = [&](const QString& caption) {
+        progress.beginStep(caption, loans, WorkProgress::Cancel::Offered,
+                           WorkProgress::Counted::ByStatement);
+        return !progress.cancelled();
+    };
     Transaction transaction(store);
-    return transaction.isOpen() &&
-           store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) &&
-           store.purge() &&
-           store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan) &&
-           transaction.commit();
+    if (!transaction.isOpen() || !next(QStringLiteral("正在找出已结清的贷户")) ||
+        !store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) ||
+        !next(QStringLiteral("正在清除已结清的贷户")) || !store.purge() ||
+        !next(QStringLiteral("正在把本年累计收回本息归零")) ||
+        !store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan) ||
+        progress.cancelled())
+        return false;
+    progress.beginStep(QStringLiteral("正在保存"), 0, WorkProgress::Cancel::NotOffered);
+    return transaction.commit();
 }
 
 bool carryOverYear(Session& session, QString* failure)
@@ -58,22 +72,29 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = Failed + store.lastError();
         return false;
     }
+    WorkProgress& progress = store.progress();
     // A damaged ledger is neither kept aside as the state before nor carried over.
+    progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString error;
     if (!ledger::checkBeforeRewrite(store, &error)) {
         *failure = Failed + error;
         return false;
     }
-    if (keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error)
-            .isEmpty()) {
+    progress.beginStep(QStringLiteral("正在保存结转前的资料"), 0, WorkProgress::Cancel::Offered);
+    const QString kept =
+        keepStateBeforeCarryOver(store, session.dataDir(), session.clock().now(), &error);
+    if (kept.isEmpty()) {
         *failure = CopyFailed + error;
         return false;
     }
-    if (!carryOverLedger(store)) {
+    if (!progress.cancelled() && carryOverLedger(store))
+        return true;
+    // A cancelled carry-over leaves nothing behind, not even the copy of the state before.
+    if (progress.cancelled())
+        files::removeDir(kept);
+    else
         *failure = Failed + store.lastError();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace yearend
@@ -85,7 +106,13 @@ void runYearEnd(Session& session, const MaintenanceHost& host)
     Prompts& prompts = session.prompts();
     if (prompts.askYesNo(titles::Question, yearend::Question, PromptIcon::Question) == YesNo::Yes) {
         QString failure;
-        if (yearend::carryOverYear(session, &failure))
+        LongWork work(session, yearend::Caption, yearend::Steps);
+        const bool carried = yearend::carryOverYear(session, &failure);
+        if (carried)
+            work.finish();
+        if (work.cancelled())
+            work.tellCancelled();
+        else if (carried)
             prompts.message(QString(), yearend::Done, PromptIcon::None);
         else
             prompts.message(titles::Error, failure, PromptIcon::Error);
