@@ -54,8 +54,17 @@ bool writeSummaryTable(Session& session, QString* error)
     RecordStore& store = session.store();
     const QString target = session.dataDir().path(filenames::SummaryLedger);
     const QString password = tablekeys::ledgerPassword();
-    if (!store.sortWhere(target, QStringLiteral("科"), listtable::named(), password))
+    // The sort writes its table under another name first: cancelled, it leaves the last summary
+    // table as it was.
+    WorkProgress& progress = store.progress();
+    progress.beginStep(QStringLiteral("正在按科目排序"), store.recordCount(),
+                       WorkProgress::Cancel::Offered, WorkProgress::Counted::ByStatement);
+    if (progress.cancelled() ||
+        !store.sortWhere(target, QStringLiteral("科"), listtable::named(), password))
         return fail(session, error, QStringLiteral("无法排序"));
+    if (progress.cancelled())
+        return false;
+    progress.beginStep(QStringLiteral("正在写入总帐表"), 0, WorkProgress::Cancel::NotOffered);
     if (!store.openReplacingCurrent(target, kSummaryAlias, password))
         return fail(session, error, QStringLiteral("无法打开总帐表"));
     QVector<QVariant> closing(ledger::科);
@@ -96,7 +105,11 @@ Summary readSummary(Session& session)
     // would group them, and without a closing record that a larger account could overtake.
     std::map<qint64, SubjectRow> subjects;
     const int count = store.recordCount();
-    for (int record = ledger::kFirstLoan; record <= count; ++record) {
+    WorkProgress& progress = store.progress();
+    progress.beginStep(QStringLiteral("正在汇总贷款"), count - ledger::kFirstLoan + 1,
+                       WorkProgress::Cancel::Offered);
+    for (int record = ledger::kFirstLoan; record <= count && !progress.cancelled(); ++record) {
+        progress.advance(record - ledger::kFirstLoan);
         store.goTo(record);
         const double balance = store.number(ledger::金);
         const double principal = store.number(ledger::b);
@@ -169,7 +182,8 @@ QString summaryText(const Totals& totals)
 bool openGeneralLedger(Session& session, Summary* summary, QString* error)
 {
     *summary = readSummary(session);
-    const bool written = writeSummaryTable(session, error);
+    const bool written =
+        !session.store().progress().cancelled() && writeSummaryTable(session, error);
     session.ListMode = 2;
     session.InResultsSearch = false;
     return written;

@@ -12,6 +12,10 @@ class Session;
 namespace generalledger {
 
 inline const QString kSummaryAlias = QStringLiteral("xdkm");
+// The progress window's title, and the steps of the work: the pass over the loans, the sort and
+// the writing of the summary table.
+inline const QString kCaption = QStringLiteral("打开总帐");
+constexpr int kSteps = 3;
 // The account number of the closing record appended to the summary table.
 constexpr qint64 kClosingAccount = 9999999999999;
 // An account number's subject: the account integer-divided by this.
@@ -75,7 +79,8 @@ QString summaryText(const Totals& totals);
 // a closing record whose 科 is kClosingAccount) and left current at its first record under
 // kSummaryAlias. ListMode becomes 2 and InResultsSearch off whatever happens, since another table
 // may be current. The summary is complete even when the table could not be written; false then,
-// with the reason in error.
+// with the reason in error. Cancelled through the store's progress before the table is written, it
+// returns false and the summary table stays as it was.
 bool openGeneralLedger(Session& session, Summary* summary, QString* error = nullptr);
 
 } // namespace generalledger

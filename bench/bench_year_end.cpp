@@ -76,6 +76,7 @@ void BM_YearEndCarryOver(benchmark::State& state)
     QDir().mkpath(work.path());
     SyntheticPortfolio& portfolio = SyntheticPortfolio::of(kLoans);
     RecordStore store(&portfolio.clock);
+    store.watchProgress(&portfolio.progress);
     double total = 0;
     for (auto _ : state) {
         if (!freshLedger(source, work) || !ledger::open(store, work.path())) {
@@ -112,6 +113,7 @@ void BM_YearEndKeptCopy(benchmark::State& state)
     QDir().mkpath(work.path());
     SyntheticPortfolio& portfolio = SyntheticPortfolio::of(kLoans);
     RecordStore store(&portfolio.clock);
+    store.watchProgress(&portfolio.progress);
     if (!freshLedger(source, work) || !ledger::open(store, work.path())) {
         state.SkipWithError("cannot open a copy of the ledger");
         return;

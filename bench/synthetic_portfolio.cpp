@@ -23,6 +23,7 @@ SyntheticPortfolio::SyntheticPortfolio(int loans)
         error = store.lastError();
         return;
     }
+    store.watchProgress(&progress);
     session = std::make_unique<Session>(store, dir, clock, prompts);
 }
 

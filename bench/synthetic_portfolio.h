@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/scripted_prompts.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -17,10 +18,38 @@ class State;
 // The seed every benchmark's synthetic ledger is made with, so that their figures compare.
 constexpr quint32 kBenchmarkSeed = 20250630;
 
+// Stands in for the progress window while a benchmark runs: it hears every report and, as the
+// window does (DialogWork), looks at the clock on every sixteenth to see whether it is time to
+// draw; it draws nothing.
+// A store that watches one pays what reporting costs: the loops' reports, and the engine's calls
+// from inside every statement with the count of the rows it has gone through.
+class PacedWork : public WorkProgress
+{
+public:
+    PacedWork() { m_clock.start(); }
+    qint64 draws() const { return m_draws; }
+
+protected:
+    void update() override
+    {
+        if (++m_reports % 16 != 0 || m_clock.elapsed() < m_nextDraw)
+            return;
+        ++m_draws;
+        m_nextDraw = m_clock.elapsed() + 50;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_nextDraw = 300;
+    qint64 m_draws = 0;
+    quint32 m_reports = 0;
+};
+
 // A synthetic ledger of a given size in a temporary data directory, open as the current table,
 // with a session over it: the clock stands at 9:00 on the ledger's as-of day and the prompts
-// answer nothing. Making one takes seconds at 100,000 loans, so of() makes each size once per
-// run. When it could not be made, session is null and error says why.
+// answer nothing; the store reports to progress throughout. Making one takes seconds at 100,000
+// loans, so of() makes each size once per run. When it could not be made, session is null and error
+// says why.
 struct SyntheticPortfolio
 {
     explicit SyntheticPortfolio(int loans);
@@ -35,6 +64,7 @@ struct SyntheticPortfolio
     QTemporaryDir root;
     FixedClock clock;
     ScriptedPrompts prompts;
+    PacedWork progress;
     RecordStore store{&clock};
     std::unique_ptr<Session> session;
     QString error;

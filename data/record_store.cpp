@@ -5,6 +5,7 @@
 #include "data/record_store.h"
 
 #include "data/record_store_internal.h"
+#include "data/statement_progress.h"
 #include "platform/clock.h"
 
 #include <QFileInfo>
@@ -79,6 +80,8 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
         if (!table->db || !table->reloadState(&error))
             return fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
     }
+    if (m_progress)
+        m_progress->attach(table->db);
     table->position = 1;
     m_current = table.get();
     m_tables.push_back(std::move(table));

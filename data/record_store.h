@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql_condition.h"
+#include "platform/work_progress.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class Clock;
+class StatementProgress;
 
 // Field type codes of the record database. The numbers are part of the file format.
 enum class FieldType : int
@@ -306,6 +308,13 @@ public:
     // found, or the page that could not be read, in lastError().
     bool checkWhole() const;
 
+    // The progress of the long work under way: commands report their loops to progress(), and
+    // the statements of every open table report by themselves and stop when the officer cancels
+    // (see StatementProgress). Without a work watched, progress() reports to no one. Returns the
+    // work watched until now, so that a nested work can hand back to it.
+    WorkProgress* watchProgress(WorkProgress* work);
+    WorkProgress& progress();
+
     // Explicit transactions on the current table; they nest.
     bool begin();
     bool commit();
@@ -335,6 +344,8 @@ private:
     std::vector<std::unique_ptr<Table>> m_tables;
     Table* m_current = nullptr;
     mutable QString m_error;
+    std::unique_ptr<StatementProgress> m_progress;
+    WorkProgress m_noProgress;
 };
 
 // Commits on commit(), rolls back when it goes out of scope without one.

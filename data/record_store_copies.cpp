@@ -3,6 +3,7 @@
 
 #include "data/record_store.h"
 #include "data/record_store_internal.h"
+#include "data/statement_progress.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
 
@@ -109,7 +110,14 @@ std::vector<int> RecordStore::matching(const Condition& condition) const
         return positions;
     const int saved = table->position;
     positions.reserve(size_t(table->count));
+    // Every record is read here, so here is where the walk's progress is, and where it stops.
+    WorkProgress* work = m_progress ? &m_progress->work() : nullptr;
     for (int record = 1; record <= table->count; ++record) {
+        if (work) {
+            work->advance(record - 1);
+            if (work->cancelled())
+                break;
+        }
         table->position = record;
         if (isDeleted())
             continue;
@@ -198,6 +206,9 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                               const QStringList& fieldNames, const std::optional<QString>& password,
                               const SqlFilter* filter)
 {
+    // A cancelled walk chose its records only in part; the target stays as it was.
+    if (m_progress && m_progress->work().cancelled())
+        return fail(QStringLiteral("已取消"));
     Table* table = m_current;
     if (table->depth > 0)
         return fail(QStringLiteral("事务进行中不能复制数据表"));

@@ -3,6 +3,7 @@
 
 #include "data/record_store.h"
 #include "data/record_store_internal.h"
+#include "data/statement_progress.h"
 #include "platform/file_ops.h"
 
 #include <QFile>
@@ -82,7 +83,7 @@ bool RecordStore::writeTableFromImage(const QString& path, const QByteArray& pla
             return fail(QStringLiteral("数据表 %1 正在使用，不能覆盖").arg(path));
     }
     QString error;
-    return writeKeyedImage(plainImage, path, password, &error) || fail(error);
+    return writeKeyedImage(plainImage, path, password, &error, m_progress.get()) || fail(error);
 }
 
 std::optional<QByteArray> RecordStore::tableImage(const QString& path, const QString& password)
@@ -93,6 +94,8 @@ std::optional<QByteArray> RecordStore::tableImage(const QString& path, const QSt
         fail(QStringLiteral("无法打开数据表 %1：%2").arg(path, error));
         return std::nullopt;
     }
+    if (m_progress)
+        m_progress->attach(db);
     // Sorts and indexes the export builds would otherwise go to temporary files, unkeyed.
     bool copied = exec(db, "PRAGMA temp_store = MEMORY", &error);
     MemoryImage image;

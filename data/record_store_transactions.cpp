@@ -3,6 +3,7 @@
 
 #include "data/record_store.h"
 #include "data/record_store_internal.h"
+#include "data/statement_progress.h"
 
 #include <algorithm>
 
@@ -79,6 +80,7 @@ bool RecordStore::commit()
         return false;
     if (table->depth == 0)
         return fail(QStringLiteral("没有进行中的事务"));
+    const StatementProgress::Uninterrupted uninterrupted(m_progress.get());
     table->invalidateCursor();
     const QByteArray sql = table->depth == 1
                                ? QByteArray("COMMIT")
@@ -99,6 +101,7 @@ bool RecordStore::rollback()
         return false;
     if (table->depth == 0)
         return fail(QStringLiteral("没有进行中的事务"));
+    const StatementProgress::Uninterrupted uninterrupted(m_progress.get());
     table->invalidateCursor();
     QString error;
     bool ok = true;

@@ -1,5 +1,6 @@
 #include "data/table_format.h"
 
+#include "data/statement_progress.h"
 #include "platform/backup_cipher.h"
 #include "platform/file_ops.h"
 #include "platform/gbk.h"
@@ -408,13 +409,15 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
 }
 
 bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
-                     QString* error)
+                     QString* error, StatementProgress* progress)
 {
     const ImageConnection source(image);
     if (!source.db()) {
         *error = source.error();
         return false;
     }
+    if (progress)
+        progress->attach(source.db());
     // Only a whole table replaces what lies at target.
     Statement check;
     const bool stepped =

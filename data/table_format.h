@@ -7,6 +7,8 @@
 #include <QHash>
 #include <functional>
 
+class StatementProgress;
+
 // The layout of a table file. Each table is one SQLCipher database holding
 //   tb_meta(key, value)                 format name, version and creation time
 //   tb_fields(num, name, type, maxlen, col)  the field definitions in field order
@@ -80,9 +82,10 @@ QString temporaryPath(const QString& target);
 
 // Writes the table held in image (the bytes of a table file without password) to target keyed
 // with password, replacing target in one step. The image is read from memory, so no unkeyed
-// copy of it reaches the disk; a damaged image changes nothing.
+// copy of it reaches the disk; a damaged image changes nothing. With progress, the writing
+// reports to it and stops when it is cancelled.
 bool writeKeyedImage(const QByteArray& image, const QString& target, const QString& password,
-                     QString* error);
+                     QString* error, StatementProgress* progress = nullptr);
 
 // Replaces target with source in one step.
 bool replaceFile(const QString& source, const QString& target, QString* error);

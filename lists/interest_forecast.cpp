@@ -18,13 +18,17 @@ namespace interestforecast {
 std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
+    WorkProgress& progress = store.progress();
     const int last = store.recordCount();
+    progress.beginStep(QStringLiteral("正在计算应收利息"), last - ledger::kFirstLoan + 1,
+                       WorkProgress::Cancel::Offered);
     RateTableCache cache;
     cache.beginPass();
     const QDate today = session.clock().today();
     std::vector<qint64> figures;
     figures.reserve(size_t(std::max(0, last - ledger::kFirstLoan + 1)));
-    for (int record = ledger::kFirstLoan; record <= last; ++record) {
+    for (int record = ledger::kFirstLoan; record <= last && !progress.cancelled(); ++record) {
+        progress.advance(record - ledger::kFirstLoan);
         store.goTo(record);
         const RateTable& table = ComputeAccruedInterest(session, cache, today);
         figures.push_back(truncateToInteger(double(session.AccruedInterest)));
@@ -50,8 +54,16 @@ namespace {
 bool computeAndWrite(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
+    WorkProgress& progress = store.progress();
     const std::vector<qint64> figures = computeFigures(session, unreckoned);
+    if (progress.cancelled())
+        return false;
+    progress.beginStep(QStringLiteral("正在写入应收利息"), qint64(figures.size()),
+                       WorkProgress::Cancel::Offered);
     for (size_t at = 0; at < figures.size(); ++at) {
+        if (progress.cancelled())
+            return false;
+        progress.advance(qint64(at));
         store.goTo(ledger::kFirstLoan + int(at));
         if (store.integer(ledger::jl) != figures[at] && !store.write(ledger::jl, figures[at]))
             return false;
@@ -66,6 +78,8 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
     RecordStore& store = session.store();
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    WorkProgress& progress = store.progress();
+    progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString damaged;
     if (!ledger::checkBeforeRewrite(store, &damaged)) {
         if (error)
@@ -79,13 +93,16 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
              trail::recordLedgerChange(store, session.clock().now(), QStringLiteral("应收利息预测"),
                                        QStringLiteral("各户应收利息写入jl"),
                                        store.recordCount() - ledger::kHeaderRecord,
-                                       {ledger::jl}) != 0 &&
-             transaction.commit();
-        if (!ok)
+                                       {ledger::jl}) != 0;
+        if (ok && !progress.cancelled()) {
+            progress.beginStep(QStringLiteral("正在保存"), 0, WorkProgress::Cancel::NotOffered);
+            ok = transaction.commit();
+        }
+        if (!ok && !progress.cancelled())
             listtable::fail(session, error, QStringLiteral("无法写入应收利息"));
     }
     store.goTo(session.currentRecord);
-    return ok;
+    return ok && !progress.cancelled();
 }
 
 QString unreckonedText(const Unreckoned& unreckoned)
@@ -109,6 +126,11 @@ QString unreckonedText(const Unreckoned& unreckoned)
 
 bool fillList(Session& session, QString* error)
 {
+    // The forecast is written by now: there is nothing left to cancel.
+    RecordStore& store = session.store();
+    store.progress().beginStep(
+        QStringLiteral("正在列出贷户"), store.recordCount() - ledger::kFirstLoan + 1,
+        WorkProgress::Cancel::NotOffered, WorkProgress::Counted::ByStatement);
     if (!listtable::copyToListTable(session, listtable::named(),
                                     listtable::standardFieldsWith(QStringLiteral("jl"))) ||
         !listtable::prepareListTable(session))

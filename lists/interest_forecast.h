@@ -11,6 +11,11 @@ class Session;
 // jl and listed with it.
 namespace interestforecast {
 
+// The name of the command, as its progress window is titled, and the steps of its work: the
+// check of the ledger, the computing pass, the writing pass, saving, the list and its table.
+inline const QString kCaption = QStringLiteral("应收利息预测");
+constexpr int kSteps = 6;
+
 // The list kind under which the result list window captions column 21 "应收未收利息" and
 // totals it.
 inline const QString kListKind = QStringLiteral("测息");
@@ -23,6 +28,9 @@ struct Unreckoned
     QStringList loanNames; // `名` of each such loan, in record order; loans without a name left out
     int loans = 0;         // all such loans, named or not
 };
+
+// Each step reports to the store's progress; a cancelled forecast stops at once and writes
+// nothing (writeForecast() then returns false without a reason).
 
 // The forecast of every ledger record from record 2 on, in record order: the accrued interest of
 // the interest engine truncated toward zero, every rate table looked at once and today taken

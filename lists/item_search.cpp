@@ -1,6 +1,7 @@
 #include "lists/item_search.h"
 
 #include "data/data_dir.h"
+#include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
 #include "data/values.h"
@@ -162,6 +163,10 @@ Outcome run(Session& session, const ItemSearch& search, QString* error)
         session.ListMode = kGuaranteeListMode;
 
     RecordStore& store = session.store();
+    // The store's walk over the records reports and stops the step; cancelled, the list table
+    // stays as it was.
+    store.progress().beginStep(QStringLiteral("正在查找"), store.recordCount(),
+                               WorkProgress::Cancel::Offered);
     bool ok = true;
     if (deciding) {
         QString extra;

@@ -35,6 +35,8 @@ namespace itemsearch {
 
 constexpr int kFormMode = 9999;          // the loan form in search mode
 constexpr int kGuaranteeListMode = 1178; // column 21 holds guarantee dates
+// The progress window's title; the search is one step.
+inline const QString kCaption = QStringLiteral("项目查找");
 
 enum class Outcome
 {
@@ -59,7 +61,8 @@ enum class Outcome
 // 担保时效 sets ListMode to 1178; a list made clears ExtensionColumn. With no item used nothing
 // is copied: the list table keeps what it holds, or becomes an empty list when there is none. The
 // ledger is current again afterwards, except when the search stopped within results (the scratch
-// table stays current for the next try).
+// table stays current for the next try). Cancelled through the store's progress, it fails and the
+// list table is as it was.
 Outcome run(Session& session, const ItemSearch& search, QString* error = nullptr);
 
 // "在结果中查": copies the list table into the scratch table "lsk.qmv" (keyed with the ledger

@@ -169,7 +169,11 @@ bool build(Session& session, GridSource& source, QString* error)
     std::array<double, 4> totals = {};
     const QVector<int> totalled = {kBalanceColumn, kPrincipalColumn, kInterestColumn,
                                    forecast ? kExtraColumn : 0};
-    rows->forEachRow(totalled, [&totals](const QStringList& texts) {
+    WorkProgress& progress = session.store().progress();
+    progress.beginStep(QStringLiteral("正在制表"), 0, WorkProgress::Cancel::NotOffered);
+    qint64 done = 0;
+    rows->forEachRow(totalled, [&](const QStringList& texts) {
+        progress.advance(++done);
         for (size_t i = 0; i < totals.size(); ++i)
             totals[i] += textToNumber(texts.at(qsizetype(i)));
     });

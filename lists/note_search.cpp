@@ -18,6 +18,10 @@ bool fill(Session& session, const QString& text, QString* error)
     session.ListKind.clear();
     session.ExtensionColumn = false;
     session.RemarksColumn = false;
+    // One statement, counted by the rows it goes through; cancelled, the list table stays as it
+    // was.
+    store.progress().beginStep(QStringLiteral("正在搜索笔记"), store.recordCount(),
+                               WorkProgress::Cancel::Offered, WorkProgress::Counted::ByStatement);
     if (!store.copyRecordsContaining(listtable::path(session), notes, text,
                                      listtable::standardFields(), tablekeys::ledgerPassword()))
         return listtable::fail(session, error, QStringLiteral("无法复制查找结果"));

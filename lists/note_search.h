@@ -8,6 +8,7 @@ class Session;
 namespace notesearch {
 
 // The input box that asks for the text; it has no title of its own.
+inline const QString kCaption = QStringLiteral("笔记搜索"); // the progress window's title
 inline const QString kPrompt = QStringLiteral("请输入欲查内容,尽量简练一点");
 
 // Copies the records of the current table (the ledger, or the sorted copy a sort left current)

@@ -2,6 +2,7 @@
 
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
 #include "lists/list_table.h"
@@ -125,8 +126,15 @@ bool sortLedger(Session& session, SortItem item, QString* error)
 bool fillSortedList(Session& session, SortItem item, QString* error)
 {
     const Listing how = listing(item);
-    if (!sortLedger(session, item, error))
+    // Each step is one long statement; cancelled, it stops, and the ledger is as it was.
+    WorkProgress& progress = session.store().progress();
+    const qint64 loans = session.store().recordCount();
+    progress.beginStep(QStringLiteral("正在排序"), loans, WorkProgress::Cancel::Offered,
+                       WorkProgress::Counted::ByStatement);
+    if (progress.cancelled() || !sortLedger(session, item, error) || progress.cancelled())
         return false;
+    progress.beginStep(QStringLiteral("正在列出贷户"), loans, WorkProgress::Cancel::Offered,
+                       WorkProgress::Counted::ByStatement);
 
     switch (how) {
     case Listing::Default:

@@ -38,6 +38,9 @@ namespace sorting {
 
 constexpr int kItemCount = 22;
 inline const QString kSortedAlias = QStringLiteral("ddd");
+// The progress window's title, and the steps of the work: the sort, the list and its table.
+inline const QString kCaption = QStringLiteral("排序");
+constexpr int kSteps = 3;
 
 // How an item lists the sorted table.
 enum class Listing
@@ -66,7 +69,8 @@ bool sortLedger(Session& session, SortItem item, QString* error = nullptr);
 // sortLedger(), then the item's listing of the sorted table into the list table with the list
 // context set: FormMode, ListMode (1278 for the guarantee listing), ExtensionColumn and ListKind.
 // All listings but the guarantee one give the fields their display names and make the ledger
-// current again.
+// current again. Cancelled through the store's progress, it returns false without a reason; the
+// ledger is as it was.
 bool fillSortedList(Session& session, SortItem item, QString* error = nullptr);
 
 // After the result list window of a sort has closed: the ledger stays displaced and a search no

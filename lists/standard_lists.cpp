@@ -1,5 +1,6 @@
 #include "lists/standard_lists.h"
 
+#include "data/record_store.h"
 #include "data/session.h"
 #include "lists/list_table.h"
 
@@ -22,6 +23,11 @@ SqlCondition fieldContainsAny(const QString& field, std::initializer_list<QStrin
 bool copyAndPrepare(Session& session, const SqlCondition& listCondition, const QStringList& fields,
                     QString* error)
 {
+    // One statement, counted by the rows it goes through; cancelled, it leaves the list table as
+    // it was.
+    RecordStore& store = session.store();
+    store.progress().beginStep(QStringLiteral("正在列出贷户"), store.recordCount(),
+                               WorkProgress::Cancel::Offered, WorkProgress::Counted::ByStatement);
     if (!listtable::copyToListTable(session, listCondition, fields))
         return listtable::fail(session, error, QStringLiteral("无法复制清单记录"));
     if (!listtable::prepareListTable(session))

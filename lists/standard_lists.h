@@ -28,6 +28,10 @@ SqlCondition badByRisk();
 // 类 contains "正常" or "关注".
 SqlCondition good();
 
+// The progress window's title of the lists, and the steps of their work: the list and its table.
+inline const QString kCaption = QStringLiteral("列出清单");
+constexpr int kSteps = 2;
+
 // The condition of a list: a non-empty 名, and for the bad and good lists their class test. The
 // header record never qualifies, its 名 and classes being empty.
 SqlCondition condition(StandardList list);
@@ -47,7 +51,8 @@ QStringList customFields(const CustomChoice& checked);
 // Copies the list's loans from the current table into the list table with the standard field
 // list, gives the fields their display names and makes the ledger current again (the filler's
 // steps 2 to 5); sets FormMode to 0. For the custom list the standard field list is all 22
-// columns; use fillCustomList() for a choice. False with the reason in error.
+// columns; use fillCustomList() for a choice. False with the reason in error. Cancelled through
+// the store's progress, it returns false and the ledger is as it was.
 bool fillList(Session& session, StandardList list, QString* error = nullptr);
 
 // The custom list: the loans with a name and the chosen fields, renamed as usual; sets FormMode

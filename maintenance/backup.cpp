@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "data/data_dir.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -129,18 +130,32 @@ void runBackup(Session& session, const MaintenanceHost& host)
     // one on its record, and the ledger keeps its password throughout.
     const DataDir& dir = session.dataDir();
     QString error;
+    LongWork work(session, backup_texts::Caption, backup_texts::Steps);
+    WorkProgress& progress = work.progress();
+    progress.beginStep(QStringLiteral("正在读取资料"), 0, WorkProgress::Cancel::Offered);
     const std::optional<QVector<BackupPart>> parts =
         collectBackupParts(session.store(), dir, &error);
     const BackupSealKey sealKey = backupSealKey(session);
     QByteArray container;
-    if (parts) {
+    if (parts && !work.cancelled()) {
+        progress.beginStep(QStringLiteral("正在封装备份文件"), 0, WorkProgress::Cancel::Offered);
         container = writeBackupContainer(*parts, sealKey.seal, sealKey.key);
         if (container.isEmpty())
             error = QStringLiteral("无法封装备份文件");
     }
+    // Nothing has been written yet.
+    if (work.cancelled())
+        return work.tellCancelled();
+    progress.beginStep(QStringLiteral("正在写入备份文件"), 0, WorkProgress::Cancel::NotOffered);
     const QString made = dir.path(filenames::Backup);
     if (!container.isEmpty() && !files::writeAll(made, container, &error))
         container.clear();
+    const bool placed = !container.isEmpty() && !drive.isEmpty() &&
+                        placeOnDrive(host.drives->fileSteps(), container, sealKey.key,
+                                     driveTarget(drive, session.clock().now()), &error);
+    if (placed || (!container.isEmpty() && drive.isEmpty()))
+        work.finish();
+    work.end();
     if (container.isEmpty()) {
         prompts.message(titles::Error, backup_texts::Failed + error, PromptIcon::Error);
         return;
@@ -151,8 +166,7 @@ void runBackup(Session& session, const MaintenanceHost& host)
     const QString suggestion = sealKey.seal == BackupSeal::BuiltInKey
                                    ? QStringLiteral("\n") + backup_seal_texts::SuggestPassword
                                    : QString();
-    if (!placeOnDrive(host.drives->fileSteps(), container, sealKey.key,
-                      driveTarget(drive, session.clock().now()), &error)) {
+    if (!placed) {
         prompts.message(QString(), backup_texts::notMoved(error, made) + suggestion,
                         PromptIcon::None);
         return;

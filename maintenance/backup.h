@@ -30,6 +30,10 @@ inline QString notMoved(const QString& reason, const QString& kept)
 }
 // Followed by the reason.
 inline const QString Failed = QStringLiteral("备份失败：");
+// The progress window's title, and the steps of the work: reading the tables, sealing the
+// container (both can be cancelled, as nothing is written yet) and writing it.
+inline const QString Caption = QStringLiteral("资料备份");
+constexpr int Steps = 3;
 } // namespace backup_texts
 
 // The files of the data directory that a backup holds, in the container's order.

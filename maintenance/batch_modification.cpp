@@ -2,6 +2,7 @@
 
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "platform/clock.h"
@@ -52,6 +53,8 @@ Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& a
 {
     if (store.current() != ledger::kAlias && store.current() != ledger::kFileName)
         return {false, 0, QStringLiteral("台帐没有打开")};
+    WorkProgress& progress = store.progress();
+    progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString damaged;
     if (!ledger::checkBeforeRewrite(store, &damaged))
         return {false, 0, damaged};
@@ -60,10 +63,18 @@ Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& a
         return {false, 0, store.lastError()};
     if (!recordInTrail(store, change, at))
         return {false, 0, store.lastError()};
-    const int count = store.writeWhereEqual(change.matchField, change.matchText, change.setField,
-                                            change.setText, ledger::kFirstLoan);
-    if (count < 0)
+    // One statement, counted by the rows it goes through; a cancel interrupts it and the
+    // transaction takes it back, the trail's entries with it.
+    progress.beginStep(QStringLiteral("正在修改"), store.recordCount() - ledger::kFirstLoan + 1,
+                       WorkProgress::Cancel::Offered, WorkProgress::Counted::ByStatement);
+    const int count =
+        progress.cancelled()
+            ? -1
+            : store.writeWhereEqual(change.matchField, change.matchText, change.setField,
+                                    change.setText, ledger::kFirstLoan);
+    if (count < 0 || progress.cancelled())
         return {false, 0, store.lastError()};
+    progress.beginStep(QStringLiteral("正在保存"), 0, WorkProgress::Cancel::NotOffered);
     if (!transaction.commit())
         return {false, 0, store.lastError()};
     return {true, count, QString()};
@@ -71,7 +82,15 @@ Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& a
 
 bool runBatchModification(Session& session, const Change& change)
 {
+    LongWork work(session, Caption, Steps);
     const Outcome outcome = modifyLoans(session.store(), change, session.clock().now());
+    if (outcome.ok)
+        work.finish();
+    if (work.cancelled()) {
+        work.tellCancelled();
+        return false;
+    }
+    work.end();
     if (!outcome.ok) {
         session.prompts().message(QString(),
                                   QStringLiteral("修改失败，台帐没有改动：") + outcome.reason,

@@ -4,6 +4,7 @@
 #include "data/file_replacement.h"
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/settings_table.h"
@@ -42,9 +43,10 @@ bool failWith(QString* error, const QString& text)
 // Writes the table image to path under password and checks that it opens as a table with every
 // field named in required.
 bool stageTable(const QString& path, const QByteArray& image, const QString& password,
-                const QStringList& required, QString* error)
+                const QStringList& required, WorkProgress& progress, QString* error)
 {
     RecordStore check;
+    check.watchProgress(&progress);
     if (!check.writeTableFromImage(path, image, password) ||
         !check.open(path, QStringLiteral("check"), password, Access::ReadOnly))
         return failWith(error,
@@ -56,19 +58,20 @@ bool stageTable(const QString& path, const QByteArray& image, const QString& pas
            failWith(error, QStringLiteral("%1 不是本程序的数据表").arg(QFileInfo(path).fileName()));
 }
 
-bool stagePart(const FileReplacement& replacement, const BackupPart& part, QString* error)
+bool stagePart(const FileReplacement& replacement, const BackupPart& part, WorkProgress& progress,
+               QString* error)
 {
     const QString path = replacement.stagedPath(part.name);
     if (part.name == filenames::Ledger)
         return stageTable(
             path, *part.content, tablekeys::ledgerPassword(),
             {ledger::fieldDefs()[ledger::名 - 1].name, ledger::fieldDefs()[ledger::金 - 1].name},
-            error);
+            progress, error);
     if (part.name == filenames::Settings) {
         QStringList names;
         for (const FieldDef& field : settings::fieldDefs())
             names << field.name;
-        return stageTable(path, *part.content, QString(), names, error);
+        return stageTable(path, *part.content, QString(), names, progress, error);
     }
     return files::writeAll(path, *part.content, error);
 }
@@ -85,12 +88,15 @@ void call(const std::function<void()>& hostStep)
 bool importOverDamagedLedgerConfirmed(Session& session)
 {
     RecordStore check;
+    WorkProgress& progress = session.store().progress();
+    check.watchProgress(&progress);
     // A ledger that does not open at all is what an import mends; there is nothing to name.
     if (!check.open(session.dataDir().path(filenames::Ledger), QStringLiteral("check"),
                     tablekeys::ledgerPassword(), Access::ReadOnly))
         return true;
     QString damaged;
-    if (ledger::checkBeforeRewrite(check, &damaged))
+    // A check the officer cancelled found nothing; the import stops before anything changes.
+    if (ledger::checkBeforeRewrite(check, &damaged) || progress.cancelled())
         return true;
     Prompts& prompts = session.prompts();
     if (prompts.askYesNo(titles::Warning, damaged + import_texts::OverDamagedLedger,
@@ -132,21 +138,27 @@ ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& part
                                 keepFolderName(QStringLiteral("导入前"), session.clock().now()));
     if (!replacement.begin(error))
         return ImportResult::Refused;
+    // Until the plan is written, a cancel throws the staged files away and changes nothing; from
+    // then on the files are moved into place, which must not stop halfway.
+    WorkProgress& progress = session.store().progress();
+    progress.beginStep(QStringLiteral("正在准备新资料"), 0, WorkProgress::Cancel::Offered);
     for (const BackupPart& part : parts) {
         if (!part.content) {
             replacement.remove(part.name);
             continue;
         }
-        if (!stagePart(replacement, part, error) ||
+        if (progress.cancelled() || !stagePart(replacement, part, progress, error) ||
             (part.name == filenames::Ledger &&
              !trail::recordReplacement(replacement.stagedPath(part.name), session.clock().now(),
                                        QStringLiteral("U盘导入"),
                                        QStringLiteral("导入前的资料在") +
                                            QFileInfo(replacement.keepPath()).fileName(),
-                                       error)))
+                                       error)) ||
+            progress.cancelled())
             return ImportResult::Refused;
         replacement.replace(part.name);
     }
+    progress.beginStep(QStringLiteral("正在替换资料"), 0, WorkProgress::Cancel::NotOffered);
     // The engine must not hold a file that is about to be moved away.
     session.store().closeAll();
     switch (replacement.commit(error)) {
@@ -193,15 +205,24 @@ void runImport(Session& session, const MaintenanceHost& host)
         return;
 
     QString error;
+    LongWork work(session, import_texts::Caption, import_texts::Steps);
+    work.progress().beginStep(QStringLiteral("正在读取备份文件"), 0, WorkProgress::Cancel::Offered);
     const std::optional<QByteArray> bytes = files::readAll(*path);
     if (!bytes)
         error = QStringLiteral("无法读取文件 %1").arg(*path);
     const std::optional<QVector<BackupPart>> parts =
         bytes ? unsealBackup(session, *bytes, &error) : std::nullopt;
-    if (parts && !importOverDamagedLedgerConfirmed(session))
+    work.progress().beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
+    if (parts && !work.cancelled() && !importOverDamagedLedgerConfirmed(session))
         return;
-    const ImportResult result =
-        parts ? replaceWithBackup(session, *parts, &error) : ImportResult::Refused;
+    const ImportResult result = parts && !work.cancelled()
+                                    ? replaceWithBackup(session, *parts, &error)
+                                    : ImportResult::Refused;
+    if (work.cancelled())
+        return work.tellCancelled();
+    if (result == ImportResult::Replaced)
+        work.finish();
+    work.end();
     if (result == ImportResult::Refused) {
         prompts.message(titles::Error, import_texts::Refused + error, PromptIcon::Error);
         return;

@@ -28,6 +28,10 @@ inline const QString Unchanged = QStringLiteral("导入没有完成，原数据�
 // Follows the damaged ledger's own message when the backup about to replace it is sound.
 inline const QString OverDamagedLedger =
     QStringLiteral("\n也可以导入这个备份：损坏的台帐会原样留在“导入前”文件夹里。是否导入？");
+// The progress window's title, and the steps of the work: reading the backup, checking the
+// ledger, preparing the new files and putting them in place (the only step without cancel).
+inline const QString Caption = QStringLiteral("U盘导入");
+constexpr int Steps = 4;
 } // namespace import_texts
 
 // The parts of a container read from a backup file, or nullopt with the reason in error: a file
@@ -46,7 +50,8 @@ enum class ImportResult
 
 // Prepares the files of parts (from openBackup) beside the current ones, checks that the tables
 // among them open, closes every table and puts the files in place. The reason in error unless
-// Replaced.
+// Replaced. Cancelled through the store's progress while the files are prepared, it is Refused
+// and nothing has changed.
 ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& parts, QString* error);
 
 // After the files were replaced (or a replacement failed): the settings table read into the

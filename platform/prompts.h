@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/work_progress.h"
+
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The titles the program gives its message boxes. Each ends in a full-width colon.
@@ -73,4 +76,13 @@ public:
     virtual std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
                                             const QString& filter,
                                             const QString& defaultSuffix) = 0;
+
+    // The progress of long work that starts now, shown under caption (the command's name) for as
+    // long as the returned object lives. Without a window to show it in, the work reports to no
+    // one and is never cancelled.
+    virtual std::unique_ptr<WorkProgress> startWork(const QString& caption)
+    {
+        Q_UNUSED(caption);
+        return std::make_unique<WorkProgress>();
+    }
 };

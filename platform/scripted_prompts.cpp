@@ -1,6 +1,7 @@
 #include "platform/scripted_prompts.h"
 
 #include <QtGlobal>
+#include <utility>
 
 ScriptedPrompts::ScriptedPrompts()
     : m_onFailure([](const QString& fault) { qFatal("%s", qUtf8Printable(fault)); })
@@ -74,6 +75,13 @@ QStringList ScriptedPrompts::shownTexts() const
 void ScriptedPrompts::setFailureHandler(std::function<void(const QString&)> handler)
 {
     m_onFailure = std::move(handler);
+}
+
+std::unique_ptr<WorkProgress> ScriptedPrompts::startWork(const QString& caption)
+{
+    WorkRecord& record = m_works.emplace_back();
+    record.caption = caption;
+    return std::make_unique<ScriptedWork>(record, std::exchange(m_cancelAt, CancelPoint{}));
 }
 
 QString ScriptedPrompts::kindName(Kind kind)

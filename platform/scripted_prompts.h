@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompts.h"
+#include "platform/scripted_work.h"
 
 #include <QList>
 #include <QStringList>
@@ -60,6 +61,11 @@ public:
 
     void setFailureHandler(std::function<void(const QString&)> handler);
 
+    // The next long work started is cancelled at the given point.
+    void cancelWork(CancelPoint at) { m_cancelAt = at; }
+    // Every long work started, in order.
+    const std::deque<WorkRecord>& works() const { return m_works; }
+
     void message(const QString& title, const QString& text, PromptIcon icon) override;
     YesNo askYesNo(const QString& title, const QString& text, PromptIcon icon) override;
     YesNoCancel askYesNoCancel(const QString& title, const QString& text, PromptIcon icon) override;
@@ -72,6 +78,7 @@ public:
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
                                     const QString& filter, const QString& defaultSuffix) override;
+    std::unique_ptr<WorkProgress> startWork(const QString& caption) override;
 
     static QString kindName(Kind kind);
 
@@ -93,4 +100,6 @@ private:
     QList<Shown> m_shown;
     std::deque<Answer> m_answers;
     std::function<void(const QString&)> m_onFailure;
+    std::deque<WorkRecord> m_works; // a deque, so that a record stays put while its work runs
+    CancelPoint m_cancelAt;
 };

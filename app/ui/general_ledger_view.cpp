@@ -3,6 +3,7 @@
 #include "app/general_ledger.h"
 #include "app/ui/loan_display_view.h"
 #include "app/ui/main_controls.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -84,14 +85,19 @@ void showGeneralLedger(Session& session, const MainControls& controls,
         if (session.store().current().isEmpty())
             return;
     }
+    generalledger::Summary summary;
+    QString error;
+    LongWork work(session, generalledger::kCaption, generalledger::kSteps);
+    const bool written = generalledger::openGeneralLedger(session, &summary, &error);
+    if (written)
+        work.finish();
+    if (work.cancelled())
+        return work.tellCancelled();
+    work.end();
     controls.textBox->clear();
     controls.textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls.listView->show();
     setLoanDisplayVisible(controls, false);
-
-    generalledger::Summary summary;
-    QString error;
-    const bool written = generalledger::openGeneralLedger(session, &summary, &error);
     controls.textBox->setPlainText(generalledger::summaryText(summary.totals));
     fillSubjectList(controls.listView, summary.subjects);
     if (!written)

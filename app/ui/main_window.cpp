@@ -493,8 +493,8 @@ void MainWindow::openSearchForm()
     QString error;
     LoanFormHooks hooks = loanFormHooks();
     hooks.search = [&](const LoanEntry& entry) {
-        outcome = itemsearch::run(m_session, itemSearchOf(entry), &error);
-        return searchEndOf(*outcome);
+        outcome = runItemSearch(m_session, itemSearchOf(entry), &error);
+        return outcome ? searchEndOf(*outcome) : SearchEnd::Close;
     };
     LoanForm form(m_session, hooks, this);
     form.exec();

@@ -1,5 +1,6 @@
 #include "lists/ui/list_commands.h"
 
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/ui/custom_list_dialog.h"
 #include "lists/ui/list_host.h"
@@ -44,15 +45,19 @@ void showTextBoxInPlaceOfDisplay(ListHost& host)
     host.textBox->show();
 }
 
-void showList(Session& session, ListHost& host, bool filled, const QString& error)
+void showList(Session& session, ListHost& host, bool filled, const QString& error, LongWork* work)
 {
     if (!filled) {
+        if (work)
+            work->end();
         session.ListMode = 2;
         session.prompts().message(titles::Error, QStringLiteral("列表生成失败：") + error,
                                   PromptIcon::Error);
         return;
     }
     ResultListWindow window(session, host, host.owner);
+    if (work)
+        work->finish();
     window.exec();
 }
 
@@ -73,8 +78,11 @@ void runStandardList(Session& session, ListHost& host, StandardList list)
         break;
     }
     QString error;
+    LongWork work(session, standardlists::kCaption, standardlists::kSteps);
     const bool filled = standardlists::fillList(session, list, &error);
-    showList(session, host, filled, error);
+    if (work.cancelled())
+        return work.tellCancelled();
+    showList(session, host, filled, error, &work);
 }
 
 void runSort(Session& session, ListHost& host, SortItem item)
@@ -82,7 +90,13 @@ void runSort(Session& session, ListHost& host, SortItem item)
     host.refreshDisplay();
     hideDisplay(host);
     QString error;
+    LongWork work(session, sorting::kCaption, sorting::kSteps);
     const bool filled = sorting::fillSortedList(session, item, &error);
-    showList(session, host, filled, error);
+    if (work.cancelled()) {
+        work.tellCancelled();
+        host.refreshDisplay();
+        return;
+    }
+    showList(session, host, filled, error, &work);
     sorting::finishSortedList(session);
 }

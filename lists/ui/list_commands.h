@@ -4,6 +4,7 @@
 #include "lists/standard_lists.h"
 
 class QString;
+class LongWork;
 class Session;
 struct ListHost;
 
@@ -13,8 +14,10 @@ struct ListHost;
 
 // Opens the result list window over the filled list table, or, when the fill failed, shows why
 // in a message. A failed fill may have left another table current, so the ledger counts as
-// displaced either way.
-void showList(Session& session, ListHost& host, bool filled, const QString& error);
+// displaced either way. The long work of the command that filled the list, when it has one, goes
+// on while the window makes its table from the list, and ends before the window shows.
+void showList(Session& session, ListHost& host, bool filled, const QString& error,
+              LongWork* work = nullptr);
 
 // Refreshes the main display when another table has displaced the ledger (ListMode 2).
 void refreshWhenDisplaced(Session& session, ListHost& host);

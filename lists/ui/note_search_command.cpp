@@ -1,3 +1,4 @@
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/note_search.h"
 #include "lists/ui/list_commands.h"
@@ -12,6 +13,9 @@ void runNoteSearch(Session& session, ListHost& host)
     if (!text || text->isEmpty())
         return;
     QString error;
+    LongWork work(session, notesearch::kCaption, 2);
     const bool filled = notesearch::fill(session, *text, &error);
-    showList(session, host, filled, error);
+    if (work.cancelled())
+        return work.tellCancelled();
+    showList(session, host, filled, error, &work);
 }

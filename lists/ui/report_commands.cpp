@@ -1,5 +1,6 @@
 #include "lists/ui/report_commands.h"
 
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/interest_forecast.h"
 #include "lists/ui/list_commands.h"
@@ -56,7 +57,11 @@ void runInterestForecast(Session& session, ListHost& host)
     refreshWhenDisplaced(session, host);
     QString error;
     interestforecast::Unreckoned unreckoned;
+    LongWork work(session, interestforecast::kCaption, interestforecast::kSteps);
     if (!interestforecast::writeForecast(session, &error, &unreckoned)) {
+        if (work.cancelled())
+            return work.tellCancelled();
+        work.end();
         session.prompts().message(titles::Error,
                                   QStringLiteral("应收利息预测失败，台帐没有改动：") + error,
                                   PromptIcon::Error);
@@ -64,8 +69,10 @@ void runInterestForecast(Session& session, ListHost& host)
     }
     // Said before the list, whose figures for these loans are 0.
     const QString damaged = interestforecast::unreckonedText(unreckoned);
-    if (!damaged.isEmpty())
+    if (!damaged.isEmpty()) {
+        work.end();
         session.prompts().message(titles::Warning, damaged, PromptIcon::Warning);
+    }
     const bool filled = interestforecast::fillList(session, &error);
-    showList(session, host, filled, error);
+    showList(session, host, filled, error, &work);
 }

@@ -1,5 +1,6 @@
 #include "lists/ui/search_commands.h"
 
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/list_host.h"
@@ -12,6 +13,20 @@ void startItemSearch(Session& session, ListHost& host)
     session.FormMode = itemsearch::kFormMode;
     host.clearDisplay();
     host.textBox->clear();
+}
+
+std::optional<itemsearch::Outcome> runItemSearch(Session& session, const ItemSearch& search,
+                                                 QString* error)
+{
+    LongWork work(session, itemsearch::kCaption, 1);
+    const itemsearch::Outcome outcome = itemsearch::run(session, search, error);
+    if (outcome == itemsearch::Outcome::Listed)
+        work.finish();
+    if (work.cancelled()) {
+        work.tellCancelled();
+        return std::nullopt;
+    }
+    return outcome;
 }
 
 void showItemSearchResult(Session& session, ListHost& host,

@@ -13,6 +13,11 @@ struct ListHost;
 // text box emptied. The caller then opens the form.
 void startItemSearch(Session& session, ListHost& host);
 
+// The search of the loan form with its progress shown: itemsearch::run(), or nullopt when the
+// officer cancelled it (they are told so; nothing is listed).
+std::optional<itemsearch::Outcome> runItemSearch(Session& session, const ItemSearch& search,
+                                                 QString* error);
+
 // After the search form has closed: shows the list the search made in the result list window,
 // or why it failed; a search that stopped within results, or no search (nullopt), shows
 // nothing. Searching within results goes on only when a list was shown: it goes through that

@@ -1,5 +1,7 @@
 #include "platform/ui/qt_prompts.h"
 
+#include "platform/ui/progress_dialog.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -181,4 +183,9 @@ std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& 
             return path;
         dialog.selectFile(path);
     }
+}
+
+std::unique_ptr<WorkProgress> QtPrompts::startWork(const QString& caption)
+{
+    return std::make_unique<DialogWork>(m_parent, caption);
 }

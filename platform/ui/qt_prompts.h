@@ -27,6 +27,7 @@ public:
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,
                                     const QString& filter, const QString& defaultSuffix) override;
+    std::unique_ptr<WorkProgress> startWork(const QString& caption) override;
 
 private:
     // A window that closes while a box is up must not leave a dangling parent behind.

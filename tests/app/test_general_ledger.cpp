@@ -5,6 +5,7 @@
 #include "app/ui/name_box.h"
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -215,6 +217,26 @@ private slots:
         QCOMPARE(text.count(QStringLiteral(": 0元  0笔")), 3);
         QCOMPARE(summaryTable(f.store),
                  (QVector<QPair<qint64, QString>>{{generalledger::kClosingAccount, QString()}}));
+    }
+
+    // Cancelled in the pass over the loans or before the sort, the command writes no summary
+    // table and leaves the display and the ledger as they were.
+    void cancelledSummaryChangesNothing()
+    {
+        SmallLedger f;
+        f.store.closeAll();
+        MainWindow window(f.session, nullptr);
+        const MainControls& c = window.controls();
+        for (const CancelPoint& at : {CancelPoint{1, 1}, CancelPoint{2, 0}}) {
+            f.prompts.clearShown();
+            f.prompts.cancelWork(at);
+            window.menu().action(MenuCommand::GeneralLedger)->trigger();
+            QCOMPARE(f.prompts.shownTexts(), QStringList{LongWork::CancelledText});
+            QVERIFY(f.prompts.works().back().cancelled);
+            QVERIFY(!c.listView->isVisibleTo(&window));
+            QVERIFY(!QFile::exists(f.path(filenames::SummaryLedger)));
+            QCOMPARE(f.store.current(), ledger::kAlias);
+        }
     }
 
     void menuCommandShowsTheSummaryUntilTheRefresh()

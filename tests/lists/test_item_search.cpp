@@ -1,10 +1,12 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/item_search.h"
 #include "lists/list_table.h"
 #include "lists/range_queries.h"
 #include "lists/standard_lists.h"
+#include "lists/ui/search_commands.h"
 #include "tests/lists/listed_table.h"
 #include "tests/support/empty_ledger.h"
 
@@ -129,6 +131,7 @@ private slots:
     void withinResultsRemarksAndGuaranteeEmptyTheirBox_data();
     void withinResultsRemarksAndGuaranteeEmptyTheirBox();
     void nothingAskedListsNothing();
+    void cancelledSearchLeavesTheListAsItWas();
     void aSecondSearchWithinResultsNarrowsTheFirst();
     void aQueryAfterASearchWithinResultsSearchesItsList();
 };
@@ -293,6 +296,27 @@ void TestItemSearch::nothingAskedListsNothing()
     QCOMPARE(itemsearch::run(f.session, ItemSearch()), itemsearch::Outcome::Listed);
     QCOMPARE(f.listed().rows.size(), 5);
     QCOMPARE(f.store.current(), ledger::kAlias);
+}
+
+void TestItemSearch::cancelledSearchLeavesTheListAsItWas()
+{
+    SearchLedger f;
+    QVERIFY(standardlists::fillList(f.session, StandardList::Default));
+    const ListedTable before = f.listed();
+    ItemSearch search;
+    search.name = QStringLiteral("张");
+    f.prompts.cancelWork({1, 2});
+
+    QString error;
+    QCOMPARE(runItemSearch(f.session, search, &error), std::nullopt);
+
+    QCOMPARE(f.prompts.shownTexts(), QStringList{LongWork::CancelledText});
+    QCOMPARE(f.listed().rows, before.rows);
+
+    search.name = QStringLiteral("老张");
+    QCOMPARE(runItemSearch(f.session, search, &error), itemsearch::Outcome::Listed);
+    QCOMPARE(f.listed().rows.size(), 1);
+    QCOMPARE(f.prompts.works().back().percents.count(100), 1);
 }
 
 void TestItemSearch::aSecondSearchWithinResultsNarrowsTheFirst()

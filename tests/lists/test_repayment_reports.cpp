@@ -1,6 +1,7 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/session.h"
 #include "lists/interest_forecast.h"
 #include "lists/list_grid.h"
@@ -14,6 +15,7 @@
 #include "tests/lists/listed_table.h"
 #include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
+#include "tests/support/table_content.h"
 #include "tests/support/without_permission_override.h"
 
 #include <QDir>
@@ -108,6 +110,8 @@ private slots:
     void forecastWritesTruncatedFiguresAndLists();
     void forecastThatCannotBeWrittenChangesNothing();
     void forecastOnADamagedLedgerChangesNothing();
+    void cancelledForecastChangesNothing_data();
+    void cancelledForecastChangesNothing();
     void forecastNamesLoansReckonedWithoutTheirTable();
 
     void loanHistory_data();
@@ -297,6 +301,41 @@ void TestRepaymentReports::forecastOnADamagedLedgerChangesNothing()
     const QString path = f.store.path();
     f.store.closeAll();
     QCOMPARE(fileHash(path), hash);
+}
+
+void TestRepaymentReports::cancelledForecastChangesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("atDone");
+    // The steps: the check of the ledger, the computing pass, the writing pass.
+    QTest::newRow("while the ledger is checked") << 1 << 0;
+    QTest::newRow("while computing") << 2 << 2;
+    QTest::newRow("while writing, after some writes") << 3 << 2;
+}
+
+void TestRepaymentReports::cancelledForecastChangesNothing()
+{
+    QFETCH(int, step);
+    QFETCH(int, atDone);
+    ReportFixture f(naiveTime(2012, 3, 15, 17));
+    writeWorkedRateTable(f.session);
+    for (int loan = 0; loan < 4; ++loan)
+        f.addLoan(workedLoan(QStringLiteral("户%1").arg(loan), QStringLiteral("个体")));
+    const QStringList before = tableContent(f.store);
+    f.prompts.cancelWork({step, atDone});
+
+    runInterestForecast(f.session, f.host);
+
+    QCOMPARE(f.prompts.shownTexts(), QStringList{LongWork::CancelledText});
+    QCOMPARE(f.prompts.works().size(), size_t(1));
+    const WorkRecord& work = f.prompts.works().front();
+    QCOMPARE(work.caption, interestforecast::kCaption);
+    QVERIFY(work.cancelled);
+    QVERIFY(!work.percents.contains(100));
+    QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
+    QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(tableContent(f.store), before);
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 void TestRepaymentReports::forecastNamesLoansReckonedWithoutTheirTable()

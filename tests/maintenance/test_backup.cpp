@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/long_work.h"
 #include "data/settings_table.h"
 #include "data/table_keys.h"
 #include "maintenance/backup.h"
@@ -6,6 +7,7 @@
 #include "maintenance/maintenance_commands.h"
 #include "platform/file_steps.h"
 #include "platform/removable_drives.h"
+#include "tests/support/data_dir_state.h"
 #include "tests/support/empty_ledger.h"
 #include "tests/support/test_files.h"
 
@@ -131,6 +133,8 @@ private slots:
     void failingDriveKeepsTheLocalCopy();
     void sameSecondKeepsTheEarlierBackup();
     void failureLeavesNoContainer_data();
+    void cancelledBackupWritesNothing_data();
+    void cancelledBackupWritesNothing();
     void failureLeavesNoContainer();
 };
 
@@ -187,6 +191,7 @@ void TestBackup::containerGoesToTheDrive()
         f.drives.set({f.drive.path()});
     f.run();
     QCOMPARE(f.prompts.shownTexts(), messages);
+    QCOMPARE(f.prompts.works().front().percents.count(100), 1);
 
     const QString onDrive = f.drive.filePath(QStringLiteral("U盘备份2012年3月5日10时20分30秒.bf"));
     const QString inDataDir = f.path(filenames::Backup);
@@ -335,6 +340,31 @@ void TestBackup::failureLeavesNoContainer()
     QVERIFY(QDir(f.drive.path()).isEmpty());
     QVERIFY(!QFileInfo(f.path(filenames::Backup)).isFile());
     QCOMPARE(unkeyedTables({f.dir.path()}), QStringList());
+}
+
+void TestBackup::cancelledBackupWritesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    // The steps: reading the tables, sealing the container.
+    QTest::newRow("while the tables are read") << 1;
+    QTest::newRow("while the container is sealed") << 2;
+}
+
+void TestBackup::cancelledBackupWritesNothing()
+{
+    QFETCH(int, step);
+    BackupFixture f;
+    f.setUp();
+    f.drives.set({f.drive.path()});
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.prompts.cancelWork({step, 0});
+
+    f.run();
+
+    QCOMPARE(f.prompts.shownTexts(), QStringList{LongWork::CancelledText});
+    QCOMPARE(f.prompts.works().front().caption, backup_texts::Caption);
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QVERIFY(QDir(f.drive.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -1,11 +1,13 @@
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/table_keys.h"
 #include "maintenance/batch_modification.h"
 #include "maintenance/ui/batch_modify_dialog.h"
 #include "maintenance/ui/maintenance_window_commands.h"
 #include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
+#include "tests/support/table_content.h"
 #include "tests/support/without_permission_override.h"
 
 #include <QApplication>
@@ -83,6 +85,8 @@ private slots:
     void aFailingStoreChangesNothing_data();
     void aFailingStoreChangesNothing();
     void damagedLedgerIsNamedAndNotChanged();
+    void cancelledChangeChangesNothing_data();
+    void cancelledChangeChangesNothing();
     void dialogRunsTheChangeClosesAndRefreshes();
 };
 
@@ -137,6 +141,9 @@ void TestBatchModification::changes()
 
     QVERIFY(batch::runBatchModification(f.session, change));
     QCOMPARE(f.prompts.shownTexts(), QStringList{message});
+    QCOMPARE(f.prompts.works().size(), size_t(1));
+    QCOMPARE(f.prompts.works().front().caption, batch::Caption);
+    QCOMPARE(f.prompts.works().front().percents.count(100), 1);
     QCOMPARE(f.store.recordNumber(), 3);
     QCOMPARE(classes(f.store), after);
     f.store.goTo(ledger::kHeaderRecord);
@@ -224,6 +231,44 @@ void TestBatchModification::damagedLedgerIsNamedAndNotChanged()
     const QString path = f.store.path();
     f.store.closeAll();
     QCOMPARE(fileHash(path), hash);
+}
+
+void TestBatchModification::cancelledChangeChangesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("atDone");
+    QTest::addColumn<int>("moreLoans");
+    QTest::newRow("while the ledger is checked") << 1 << 0 << 0;
+    QTest::newRow("before the change") << 2 << 0 << 0;
+    // Enough loans that the statement reports while it runs, and is interrupted.
+    QTest::newRow("inside the change") << 2 << 300 << 600;
+}
+
+void TestBatchModification::cancelledChangeChangesNothing()
+{
+    QFETCH(int, step);
+    QFETCH(int, atDone);
+    QFETCH(int, moreLoans);
+    EmptyLedger f;
+    addLoans(f);
+    Transaction adding(f.store);
+    for (int loan = 0; loan < moreLoans; ++loan)
+        f.addLoan(
+            {{ledger::名, QStringLiteral("户%1").arg(loan)}, {ledger::管, QStringLiteral("张")}});
+    QVERIFY(adding.commit());
+    const QStringList before = tableContent(f.store);
+    f.prompts.cancelWork({step, atDone});
+
+    QVERIFY(!batch::runBatchModification(
+        f.session, batch::managerChange(QStringLiteral("张"), QStringLiteral("李"))));
+
+    QCOMPARE(f.prompts.shownTexts(), QStringList{LongWork::CancelledText});
+    QVERIFY(f.prompts.works().front().cancelled);
+    QCOMPARE(tableContent(f.store), before);
+    f.store.closeAll();
+    QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(tableContent(f.store), before);
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 void TestBatchModification::dialogRunsTheChangeClosesAndRefreshes()

@@ -2,6 +2,7 @@
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
 #include "data/login_password.h"
+#include "data/long_work.h"
 #include "data/settings_table.h"
 #include "data/table_keys.h"
 #include "maintenance/backup_seal.h"
@@ -12,6 +13,7 @@
 #include "tests/support/data_dir_state.h"
 #include "tests/support/first_version_container.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/table_content.h"
 
 #include <QTest>
 
@@ -123,6 +125,8 @@ private slots:
     void sealedBackupOpensWithItsPasswordOnly();
     void declinedOrCancelledChangesNothing_data();
     void declinedOrCancelledChangesNothing();
+    void cancelledImportChangesNothing_data();
+    void cancelledImportChangesNothing();
     void dialogStartsOnTheBackupDrive_data();
     void dialogStartsOnTheBackupDrive();
     void refusedContainerTouchesNothing_data();
@@ -139,11 +143,18 @@ void TestDataImport::importReplacesEveryFile()
     QVERIFY(files::writeAll(f.path(filenames::SettingsMemo), "old memo"));
     const QMap<QString, QByteArray> old = treeDigest(f.dir.path());
     f.chooseBackup(containerOf(newParts()));
+    // Cancel is not offered while the files are put in place: pressed then, it is not heard.
+    f.prompts.cancelWork({4, 0});
 
     runImport(f.session, f.host);
 
     QCOMPARE(f.prompts.shownTexts(),
              QStringList({import_texts::Question, import_texts::Filter, import_texts::Imported}));
+    const WorkRecord& work = f.prompts.works().front();
+    QCOMPARE(work.caption, import_texts::Caption);
+    QCOMPARE(work.cancelOffered, (QList<bool>{true, true, true, false}));
+    QVERIFY(!work.cancelled);
+    QCOMPARE(work.percents.count(100), 1);
     QCOMPARE(f.prompts.shown().first().title, titles::Question);
     QCOMPARE(f.prompts.shown().first().icon, PromptIcon::Question);
     QCOMPARE(f.refreshed, 1);
@@ -297,6 +308,35 @@ void TestDataImport::declinedOrCancelledChangesNothing()
     QCOMPARE(treeDigest(f.dir.path()), before);
     QCOMPARE(f.store.current(), ledger::kAlias);
     QCOMPARE(loanNames(f.store), kOld.loans);
+    QCOMPARE(f.refreshed, 0);
+}
+
+void TestDataImport::cancelledImportChangesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    // The steps: reading the backup, checking the ledger, preparing the new files.
+    QTest::newRow("while the backup is read") << 1;
+    QTest::newRow("while the ledger is checked") << 2;
+    QTest::newRow("while the new files are prepared") << 3;
+}
+
+void TestDataImport::cancelledImportChangesNothing()
+{
+    QFETCH(int, step);
+    ImportFixture f;
+    const QStringList ledgerBefore = tableContent(f.store);
+    const QMap<QString, QByteArray> before = treeDigest(f.dir.path());
+    f.chooseBackup(containerOf(newParts()));
+    f.prompts.cancelWork({step, 0});
+
+    runImport(f.session, f.host);
+
+    QCOMPARE(f.prompts.shownTexts(),
+             QStringList({import_texts::Question, import_texts::Filter, LongWork::CancelledText}));
+    QVERIFY(f.prompts.works().front().cancelled);
+    QCOMPARE(treeDigest(f.dir.path()), before);
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    QCOMPARE(tableContent(f.store), ledgerBefore);
     QCOMPARE(f.refreshed, 0);
 }
 

@@ -1,16 +1,19 @@
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/table_keys.h"
 #include "maintenance/maintenance_commands.h"
 #include "maintenance/year_end.h"
 #include "platform/file_ops.h"
 #include "tests/support/damaged_file.h"
 #include "tests/support/empty_ledger.h"
+#include "tests/support/table_content.h"
 #include "tests/support/test_files.h"
 #include "tests/support/without_permission_override.h"
 
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -117,6 +120,8 @@ private slots:
     void copyThatCannotBeMadeStopsIt();
     void failedTransactionChangesNothing();
     void damagedLedgerIsNamedAndNotKept();
+    void cancelledCarryOverChangesNothing_data();
+    void cancelledCarryOverChangesNothing();
 };
 
 void TestYearEnd::carryOver_data()
@@ -152,6 +157,13 @@ void TestYearEnd::carryOver()
     QCOMPARE(shown.at(0).icon, PromptIcon::Question);
     QCOMPARE(shown.at(0).kind, ScriptedPrompts::Kind::YesNo);
     QCOMPARE(host.calls, words("hide show refresh"));
+    QCOMPARE(f.prompts.works().size(), size_t(1));
+    const WorkRecord& work = f.prompts.works().front();
+    QCOMPARE(work.caption, yearend::Caption);
+    QCOMPARE(work.steps.size(), yearend::Steps);
+    QCOMPARE(work.percents.count(100), 1);
+    QCOMPARE(work.percents.last(), 100);
+    QVERIFY(std::is_sorted(work.percents.begin(), work.percents.end()));
 
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(f.store.integrityReport(), QStringLiteral("ok"));
@@ -322,6 +334,47 @@ void TestYearEnd::damagedLedgerIsNamedAndNotKept()
                 .isEmpty());
     f.store.closeAll();
     QCOMPARE(fileHash(f.ledgerPath()), hash);
+}
+
+void TestYearEnd::cancelledCarryOverChangesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("atDone");
+    QTest::addColumn<int>("loans");
+    // The steps: the check, the copy of the state before, marking the settled loans, removing
+    // them, setting the collected amounts to 0.
+    for (int step = 1; step <= 5; ++step)
+        QTest::addRow("at the start of step %d", step) << step << 0 << 4;
+    // Enough loans that the statements report while they run, and are interrupted.
+    QTest::newRow("inside the statement that marks") << 3 << 100 << 600;
+    QTest::newRow("inside the statement that sets to 0") << 5 << 100 << 600;
+}
+
+void TestYearEnd::cancelledCarryOverChangesNothing()
+{
+    QFETCH(int, step);
+    QFETCH(int, atDone);
+    QFETCH(int, loans);
+    Balances balances;
+    for (int loan = 0; loan < loans; ++loan)
+        balances << loan % 3 * 100.0;
+    YearEndLedger f(balances);
+    writeBytes(f.path(filenames::Journal), kJournal);
+    const QStringList before = tableContent(f.store);
+    RecordingHost host;
+    f.prompts.answerYesNo(YesNo::Yes);
+    f.prompts.cancelWork({step, atDone});
+
+    runYearEnd(f.session, host.host);
+
+    QCOMPARE(f.prompts.shownTexts(), QStringList({yearend::Question, LongWork::CancelledText}));
+    QVERIFY(f.prompts.works().front().cancelled);
+    QVERIFY(!f.prompts.works().front().percents.contains(100));
+    QCOMPARE(host.calls, words("hide show refresh"));
+    QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(tableContent(f.store), before);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 QTEST_GUILESS_MAIN(TestYearEnd)
