@@ -23,6 +23,7 @@ namespace {
 constexpr int kLoans = 100000;
 const QString kFrom = QStringLiteral("王会计");
 const QString kTo = QStringLiteral("李会计");
+const QDateTime kAt = QDateTime(QDate(2012, 3, 5), QTime(9, 0), Qt::UTC);
 
 double g_storeSeconds = 0;
 double g_startupSeconds = 0;
@@ -65,10 +66,12 @@ void BM_HandOverOneManagersLoans(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const SteadyClock::time_point start = SteadyClock::now();
-        const batch::Outcome outcome = batch::modifyLoans(store, batch::managerChange(kFrom, kTo));
+        const batch::Outcome outcome =
+            batch::modifyLoans(store, batch::managerChange(kFrom, kTo), kAt);
         const double seconds = secondsSince(start);
         // Handed back outside the timed span, so that every run does the same work.
-        const batch::Outcome back = batch::modifyLoans(store, batch::managerChange(kTo, kFrom));
+        const batch::Outcome back =
+            batch::modifyLoans(store, batch::managerChange(kTo, kFrom), kAt);
         if (!outcome.ok || outcome.count != kLoans || !back.ok) {
             state.SkipWithError(outcome.ok ? "not every loan was handed over"
                                            : outcome.reason.toStdString().c_str());

@@ -169,7 +169,9 @@ void BM_YearEnd(benchmark::State& state)
         if (!QFile::copy(source, work.filePath(ledger::kFileName)) ||
             !ledger::open(store, work.path()))
             return Times{};
-        return timed([&] { return yearend::carryOverLedger(store); });
+        return timed([&] {
+            return yearend::carryOverLedger(store, p->clock.now(), QStringLiteral("结转前"));
+        });
     });
     store.closeAll();
     QDir(work.path()).removeRecursively();
@@ -182,9 +184,12 @@ void BM_HandOver(benchmark::State& state)
         return;
     compare(state, p->store, p->progress, [p] {
         const Times times = timed([p] {
-            return batch::modifyLoans(p->store, batch::managerChange(kFrom, kTo)).count == kLoans;
+            return batch::modifyLoans(p->store, batch::managerChange(kFrom, kTo), p->clock.now())
+                       .count == kLoans;
         });
-        return batch::modifyLoans(p->store, batch::managerChange(kTo, kFrom)).ok ? times : Times{};
+        return batch::modifyLoans(p->store, batch::managerChange(kTo, kFrom), p->clock.now()).ok
+                   ? times
+                   : Times{};
     });
 }
 

@@ -84,7 +84,8 @@ void BM_YearEndCarryOver(benchmark::State& state)
             return;
         }
         const SteadyClock::time_point start = SteadyClock::now();
-        if (!yearend::carryOverLedger(store)) {
+        if (!yearend::carryOverLedger(store, QDateTime(QDate(2013, 1, 1), QTime(8, 0), Qt::UTC),
+                                      QStringLiteral("结转前"))) {
             state.SkipWithError(store.lastError().toStdString().c_str());
             return;
         }

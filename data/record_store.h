@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -235,6 +236,41 @@ public:
     // removes the key; a key never set reads empty.
     bool setSideValue(const QString& key, const QByteArray& value);
     QByteArray sideValue(const QString& key) const;
+
+    // The identity of the current record: it stays the record's own while records are inserted
+    // before it or removed around it, for as long as the table lives in its file (copies and
+    // sorts number their records afresh). 0 outside the records.
+    qint64 recordId() const;
+    // The number now of the record with identity id; 0 when it is no longer there.
+    int recordWithId(qint64 id) const;
+
+    // A trail of changes kept in the current table's file beside its records: rows of a moment
+    // (whole seconds, as the caller counts them), the identity of the record they concern (0 for
+    // none) and a body the caller encodes. A row added inside a transaction is part of it, so it
+    // commits or rolls back with the change it describes. Copies and sorts do not carry the
+    // trail; a copy of the whole file (backups, copyTable()) does. The trail's table is made at
+    // its first row: a file that never had one keeps its form and reads as an empty trail.
+    struct TrailRow
+    {
+        qint64 id = 0; // rises with every row added
+        qint64 at = 0;
+        qint64 record = 0;
+        QByteArray body;
+    };
+    // Returns the new row's id, or 0 with lastError().
+    qint64 addTrailRow(qint64 at, qint64 record, const QByteArray& body);
+    // Rows newest first, those of one record (record > 0) or of all (record < 0; record 0: the
+    // rows of no record), with an id above afterId and a moment within fromAt…toAt. visit ends
+    // the walk by returning false. False with lastError() when the trail could not be read.
+    struct TrailQuery
+    {
+        qint64 record = -1;
+        qint64 afterId = 0;
+        qint64 fromAt = std::numeric_limits<qint64>::min();
+        qint64 toAt = std::numeric_limits<qint64>::max();
+    };
+    bool readTrail(const TrailQuery& query,
+                   const std::function<bool(const TrailRow& row)>& visit) const;
 
     // Change tracking of the current table, for readers that keep what they built from its
     // records and read again only what was written since. A mark names the table as opened (a

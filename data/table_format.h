@@ -15,6 +15,8 @@ class StatementProgress;
 //   tb_records(id INTEGER PRIMARY KEY, ord INTEGER NOT NULL, del, c…)  one row per record
 //   tb_records_ord                      unique index on tb_records(ord)
 //   tb_side(key, value)                 named values beside the records; made at the first one
+//   tb_trail(id, at, record, body)      the trail of changes, by record identity; made at its
+//                                       first row, with its index tb_trail_record(record, id)
 // Field names live only in tb_fields: the record columns have fixed internal names ("c7"), so
 // renaming a field never touches the records and no field name ever becomes query text.
 //

@@ -1,6 +1,7 @@
 #include "interest/posting.h"
 
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -65,6 +66,20 @@ void fillReceipt(GridSource& grid, const RecordStore& store, const RepaymentBoxe
 }
 
 } // namespace
+
+QString postingCommand(const RepaymentBoxes& boxes, bool mortgageInstalment)
+{
+    const bool movesMoney = !boxes.principal.isEmpty() || !boxes.interest.isEmpty();
+    if (mortgageInstalment && movesMoney)
+        return postingcommands::Mortgage;
+    if (!boxes.principal.isEmpty())
+        return postingcommands::Principal;
+    if (!boxes.interest.isEmpty())
+        return postingcommands::Interest;
+    if (!boxes.collection.isEmpty())
+        return postingcommands::Collection;
+    return postingcommands::SettledTo;
+}
 
 bool closesDialog(PostingOutcome outcome)
 {
@@ -191,6 +206,7 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
     const QString journalPath = session.dataDir().path(filenames::Journal);
     {
         Transaction transaction(store);
+        trail::LoanChange change(store, postingCommand(boxes, fromMortgageCalculator));
         const bool written =
             transaction.isOpen() && (changes.empty() || store.modify(changes)) &&
             (history.isEmpty() || store.appendMemo(备, history)) &&
@@ -198,7 +214,7 @@ PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool
             (!movesMoney || journal::recordPending(store, journalPath,
                                                    journal::entryBytes(today, name, boxes.principal,
                                                                        boxes.interest))) &&
-            ledger::stampHeader(store, now) && transaction.commit();
+            change.record(now) != 0 && ledger::stampHeader(store, now) && transaction.commit();
         if (!written) {
             const QString why = store.lastError();
             store.goTo(record);

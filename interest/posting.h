@@ -48,7 +48,8 @@ bool limitationFlag(const RecordStore& store, const QDateTime& now);
 // instalment's date text in 第几期; any other posting re-sets 原金 to the new balance and
 // 提前还日 to 第几期. With all four boxes empty nothing is written at all.
 //
-// All fields of the loan, the header record's change time and the journal entry, recorded as
+// All fields of the loan, its entry in the ledger's trail, the header record's change time and
+// the journal entry, recorded as
 // pending in the ledger, are written in one transaction; the entry is appended to the journal
 // only after the commit, so a failed write leaves neither, and an entry a kill kept from the
 // journal is appended at the next start (see pending_journal.h). The
@@ -57,6 +58,19 @@ bool limitationFlag(const RecordStore& store, const QDateTime& now);
 // set to the loan's record number after every outcome but a refusal or failure.
 PostingOutcome postRepayment(Session& session, const RepaymentBoxes& boxes, bool limitationFlag,
                              ReceiptPrinter* printer);
+
+// The posting's command as the ledger's trail names it: a mortgage instalment paid through the
+// mortgage calculator, a repayment of principal (with or without interest), a payment of
+// interest, a collection visit, or a settled-to date alone.
+QString postingCommand(const RepaymentBoxes& boxes, bool mortgageInstalment);
+
+namespace postingcommands {
+inline const QString Principal = QStringLiteral("还本记帐");
+inline const QString Interest = QStringLiteral("付息记帐");
+inline const QString Mortgage = QStringLiteral("按揭还款");
+inline const QString Collection = QStringLiteral("通知催收");
+inline const QString SettledTo = QStringLiteral("利息结止");
+} // namespace postingcommands
 
 // Fixed texts the officer may see.
 namespace postingtexts {

@@ -1,6 +1,7 @@
 #include "lists/interest_forecast.h"
 
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -88,7 +89,11 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
     bool ok = false;
     {
         Transaction transaction(store);
-        ok = transaction.isOpen() && computeAndWrite(session, unreckoned);
+        ok = transaction.isOpen() && computeAndWrite(session, unreckoned) &&
+             trail::recordLedgerChange(store, session.clock().now(), QStringLiteral("应收利息预测"),
+                                       QStringLiteral("各户应收利息写入jl"),
+                                       store.recordCount() - ledger::kHeaderRecord,
+                                       {ledger::jl}) != 0;
         if (ok && !progress.cancelled()) {
             progress.beginStep(QStringLiteral("正在保存"), 0, WorkProgress::Cancel::NotOffered);
             ok = transaction.commit();

@@ -5,6 +5,7 @@
 #include "data/table_rows.h"
 #include "data/values.h"
 #include "lists/list_table.h"
+#include "lists/trail_list.h"
 #include "platform/grid_source.h"
 
 #include <QHash>
@@ -146,6 +147,14 @@ void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
     }
 }
 
+// A trail list's columns are captioned by its fields; what changed takes the most room.
+void setTrailCaptions(const QStringList& fieldNames, GridSource& source)
+{
+    static const int widths[] = {460, 200, 200, kAccountWidth, 3000}; // tenths of a millimetre
+    for (int field = 1; field <= std::min(int(fieldNames.size()), 5); ++field)
+        setCaption(source, field, {fieldNames[field - 1], widths[field - 1]});
+}
+
 } // namespace
 
 bool build(Session& session, GridSource& source, QString* error)
@@ -179,28 +188,34 @@ bool build(Session& session, GridSource& source, QString* error)
     const int columns = source.columnCount();
     source.setInputFormat({1, 1, source.rowCount(), columns}, CellFormat::Text);
 
-    if (session.FormMode == kCustomColumns)
+    const bool trailList = session.ListKind == traillist::kListKind;
+    if (trailList)
+        setTrailCaptions(fieldNames, source);
+    else if (session.FormMode == kCustomColumns)
         setCustomCaptions(fieldNames, source);
     else
         setStandardCaptions(session, source);
     source.setHeaderRows(1);
     source.setHeaderColumns(3);
 
-    source.appendRow();
-    const int totalsRow = source.rowCount();
-    source.setCellText(totalsRow, 1, QStringLiteral("合计"));
-    source.setCellText(totalsRow, kBalanceColumn, numberText(balance));
-    if (columns >= kPrincipalColumn)
-        source.setCellText(totalsRow, kPrincipalColumn, numberText(principal));
-    if (columns >= kInterestColumn)
-        source.setCellText(totalsRow, kInterestColumn, numberText(interest));
-    if (forecast)
-        source.setCellText(totalsRow, kExtraColumn, numberText(forecastTotal));
+    // A trail list has no amounts to add up.
+    if (!trailList) {
+        source.appendRow();
+        const int totalsRow = source.rowCount();
+        source.setCellText(totalsRow, 1, QStringLiteral("合计"));
+        source.setCellText(totalsRow, kBalanceColumn, numberText(balance));
+        if (columns >= kPrincipalColumn)
+            source.setCellText(totalsRow, kPrincipalColumn, numberText(principal));
+        if (columns >= kInterestColumn)
+            source.setCellText(totalsRow, kInterestColumn, numberText(interest));
+        if (forecast)
+            source.setCellText(totalsRow, kExtraColumn, numberText(forecastTotal));
 
-    constexpr int kMiddleRight = 6;
-    for (int column : {kBalanceColumn, kPrincipalColumn, kInterestColumn}) {
-        if (column <= columns)
-            source.setAlignment({1, column, totalsRow, 1}, kMiddleRight);
+        constexpr int kMiddleRight = 6;
+        for (int column : {kBalanceColumn, kPrincipalColumn, kInterestColumn}) {
+            if (column <= columns)
+                source.setAlignment({1, column, totalsRow, 1}, kMiddleRight);
+        }
     }
 
     if (session.ListKind == kInstalment)

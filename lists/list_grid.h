@@ -25,7 +25,8 @@ constexpr int kCustomColumns = 5555;
 // Captions and widths follow the standard list, then column 21 by the context (ListMode 6407 or
 // 6409, 1178 or 1278, ExtensionColumn, RemarksColumn, ListKind), later rules overwriting earlier
 // ones; repayment-year, guarantee and extension lists clear RemarksColumn. With FormMode 5555
-// the captions come from the list table's field names instead. ListKind is emptied afterwards.
+// the captions come from the list table's field names instead. A trail list (ListKind
+// "修改记录") has no totals row. ListKind is emptied afterwards.
 //
 // False when the list table cannot be read; the source then holds the caption and totals rows
 // of an empty list.

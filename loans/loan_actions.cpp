@@ -2,6 +2,7 @@
 
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -140,6 +141,8 @@ AddOutcome addLoan(Session& session, const LoanEntry& entry, ReceiptPrinter* pri
     {
         Transaction transaction(store);
         const QVector<QVariant> values = newRecordValues(entry);
+        trail::LoanChange change = trail::LoanChange::ofNewLoan(
+            store, inserting ? QStringLiteral("插入贷款") : QStringLiteral("新放贷款"));
         stored = transaction.isOpen() &&
                  (inserting ? store.insertRecord(before, values) : store.addRecord(values));
         stored = stored &&
@@ -150,6 +153,7 @@ AddOutcome addLoan(Session& session, const LoanEntry& entry, ReceiptPrinter* pri
                       {ledger::按揭, entry.mortgage == kMortgageYes ? kMortgageYes : kMortgageNo},
                       {ledger::还款方式, entry.repaymentMethod},
                       {ledger::原金, textToNumber(entry.amount)}});
+        stored = stored && change.record(session.clock().now()) != 0;
         if (stored) {
             receipt = receiptOf(store);
             // After an insertion the loan it was inserted before, one further down, stays current.
@@ -200,7 +204,9 @@ ModifyOutcome modifyLoan(Session& session, const LoanEntry& entry)
     bool stored = record >= ledger::kFirstLoan && record <= store.recordCount();
     if (stored) {
         Transaction transaction(store);
-        stored = transaction.isOpen() && store.modify(values) && transaction.commit();
+        trail::LoanChange change(store, QStringLiteral("单笔修改"));
+        stored = transaction.isOpen() && store.modify(values) &&
+                 change.record(session.clock().now()) != 0 && transaction.commit();
     }
     if (!stored) {
         store.skip(record - store.recordNumber());
@@ -231,7 +237,9 @@ bool deleteLoan(Session& session)
     bool deleted = false;
     {
         Transaction transaction(store);
+        trail::LoanChange change(store, QStringLiteral("删除"));
         deleted = transaction.isOpen() && store.deleteRecord() && store.purge() &&
+                  change.record(session.clock().now()) != 0 &&
                   ledger::stampHeader(store, session.clock().now()) && transaction.commit();
     }
     if (!deleted) {

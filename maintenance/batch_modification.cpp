@@ -1,9 +1,11 @@
 #include "maintenance/batch_modification.h"
 
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
+#include "platform/clock.h"
 #include "platform/prompts.h"
 
 namespace batch {
@@ -23,7 +25,31 @@ Change fiveLevelChange(const QString& fourLevel, const QString& newFiveLevel)
     return {ledger::旧类, fourLevel, ledger::类, newFiveLevel};
 }
 
-Outcome modifyLoans(RecordStore& store, const Change& change)
+namespace {
+
+// The trail's entries of the change, written before it: one for each loan it changes and one for
+// the whole command.
+bool recordInTrail(RecordStore& store, const Change& change, const QDateTime& at)
+{
+    std::vector<int> records;
+    const bool read = store.readColumns(
+        {change.matchField},
+        [&](int record, const QVariantList& values) {
+            if (values.at(0).toString() == change.matchText)
+                records.push_back(record);
+            return true;
+        },
+        ledger::kFirstLoan);
+    const QString note = QStringLiteral("%1为“%2”的贷款%3改为“%4”")
+                             .arg(store.fieldName(change.matchField), change.matchText,
+                                  store.fieldName(change.setField), change.setText);
+    return read && trail::recordFieldChange(store, at, QStringLiteral("多笔修改"), note, records,
+                                            change.setField, change.setText);
+}
+
+} // namespace
+
+Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& at)
 {
     if (store.current() != ledger::kAlias && store.current() != ledger::kFileName)
         return {false, 0, QStringLiteral("台帐没有打开")};
@@ -35,8 +61,10 @@ Outcome modifyLoans(RecordStore& store, const Change& change)
     Transaction transaction(store);
     if (!transaction.isOpen())
         return {false, 0, store.lastError()};
+    if (!recordInTrail(store, change, at))
+        return {false, 0, store.lastError()};
     // One statement, counted by the rows it goes through; a cancel interrupts it and the
-    // transaction takes it back.
+    // transaction takes it back, the trail's entries with it.
     progress.beginStep(QStringLiteral("正在修改"), store.recordCount() - ledger::kFirstLoan + 1,
                        WorkProgress::Cancel::Offered, WorkProgress::Counted::ByStatement);
     const int count =
@@ -55,7 +83,7 @@ Outcome modifyLoans(RecordStore& store, const Change& change)
 bool runBatchModification(Session& session, const Change& change)
 {
     LongWork work(session, Caption, Steps);
-    const Outcome outcome = modifyLoans(session.store(), change);
+    const Outcome outcome = modifyLoans(session.store(), change, session.clock().now());
     if (outcome.ok)
         work.finish();
     if (work.cancelled()) {

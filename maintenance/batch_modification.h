@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -46,9 +47,10 @@ inline const QString Caption = QStringLiteral("批量修改");
 constexpr int Steps = 3;
 
 // Runs change on the ledger, which must be the current table, in one transaction: every
-// matching loan changes, or none does. A damaged ledger (ledger::checkBeforeRewrite) is not
-// changed at all, nor is the ledger when the store's progress is cancelled before it is saved.
-Outcome modifyLoans(RecordStore& store, const Change& change);
+// matching loan changes, or none does, and with them the trail's entries of the change (at: the
+// moment). A damaged ledger (ledger::checkBeforeRewrite) is not changed at all, nor is the ledger
+// when the store's progress is cancelled before it is saved.
+Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& at);
 
 // Runs change on the ledger and tells the officer how it went: "修改成功" + count + "笔", or
 // "修改失败，台帐没有改动：" + the reason, or that it was cancelled. True when it succeeded.

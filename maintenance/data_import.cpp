@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -147,6 +148,12 @@ ImportResult replaceWithBackup(Session& session, const QVector<BackupPart>& part
             continue;
         }
         if (progress.cancelled() || !stagePart(replacement, part, progress, error) ||
+            (part.name == filenames::Ledger &&
+             !trail::recordReplacement(replacement.stagedPath(part.name), session.clock().now(),
+                                       QStringLiteral("U盘导入"),
+                                       QStringLiteral("导入前的资料在") +
+                                           QFileInfo(replacement.keepPath()).fileName(),
+                                       error)) ||
             progress.cancelled())
             return ImportResult::Refused;
         replacement.replace(part.name);

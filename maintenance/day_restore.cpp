@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/snapshot_folders.h"
@@ -14,6 +15,7 @@
 #include "platform/prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -107,7 +109,12 @@ RestoreResult restoreDay(Session& session, const QString& dayText, QString* erro
     FileReplacement replacement(dir,
                                 keepFolderName(QStringLiteral("恢复前"), session.clock().now()));
     if (!replacement.begin(error) ||
-        !stageLedger(snapshot.ledger, replacement.stagedPath(filenames::Ledger), error))
+        !stageLedger(snapshot.ledger, replacement.stagedPath(filenames::Ledger), error) ||
+        !trail::recordReplacement(replacement.stagedPath(filenames::Ledger), session.clock().now(),
+                                  QStringLiteral("数据恢复"),
+                                  QStringLiteral("恢复到%1开始时；恢复前的资料在%2")
+                                      .arg(dayText, QFileInfo(replacement.keepPath()).fileName()),
+                                  error))
         return RestoreResult::Refused;
     replacement.replace(filenames::Ledger);
     for (const auto& [name, source] : {std::pair{filenames::LedgerMemo, snapshot.memo},

@@ -1,6 +1,7 @@
 #include "maintenance/loan_notes.h"
 
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -43,10 +44,12 @@ WriteOutcome writeNote(Session& session, const QString& entry, const QString& fo
     bool stored = record >= ledger::kFirstLoan && record <= store.recordCount();
     if (stored) {
         Transaction transaction(store);
+        trail::LoanChange change(store, QStringLiteral("写备忘录"));
         stored = transaction.isOpen() &&
                  (!hasEntry ||
                   store.appendMemo(ledger::笔记, {entryText(entry, session.clock().today())})) &&
                  (!hasDate || store.write(ledger::约, date)) &&
+                 change.record(session.clock().now()) != 0 &&
                  ledger::stampHeader(store, session.clock().now()) && transaction.commit();
     }
     if (!stored) {

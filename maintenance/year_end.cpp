@@ -3,6 +3,7 @@
 #include "data/data_dir.h"
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -12,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/prompts.h"
+
+#include <QFileInfo>
 
 namespace yearend {
 
@@ -40,7 +43,7 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
     return keep.root();
 }
 
-bool carryOverLedger(RecordStore& store)
+bool carryOverLedger(RecordStore& store, const QDateTime& at, const QString& keptFolder)
 {
     WorkProgress& progress = store.progress();
     const qint64 loans = store.recordCount() - ledger::kFirstLoan + 1;
@@ -52,11 +55,21 @@ bool carryOverLedger(RecordStore& store)
         return !progress.cancelled();
     };
     Transaction transaction(store);
+    const int loansBefore = store.recordCount() - ledger::kHeaderRecord;
     if (!transaction.isOpen() || !next(QStringLiteral("正在找出已结清的贷户")) ||
         !store.markDeletedWhereNear(ledger::金, 0.0, kTolerance, ledger::kFirstLoan) ||
         !next(QStringLiteral("正在清除已结清的贷户")) || !store.purge() ||
         !next(QStringLiteral("正在把本年累计收回本息归零")) ||
         !store.writeToAll({{ledger::b, 0.0}, {ledger::x, 0.0}}, ledger::kFirstLoan) ||
+        progress.cancelled())
+        return false;
+    const int carried = store.recordCount() - ledger::kHeaderRecord;
+    const QString note = QStringLiteral("清除已还清贷款%1笔，结转%2笔；结转前的资料在%3")
+                             .arg(loansBefore - carried)
+                             .arg(carried)
+                             .arg(QFileInfo(keptFolder).fileName());
+    if (trail::recordLedgerChange(store, at, QStringLiteral("新年结转"), note, loansBefore,
+                                  {ledger::b, ledger::x}) == 0 ||
         progress.cancelled())
         return false;
     progress.beginStep(QStringLiteral("正在保存"), 0, WorkProgress::Cancel::NotOffered);
@@ -87,7 +100,7 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = CopyFailed + error;
         return false;
     }
-    if (!progress.cancelled() && carryOverLedger(store))
+    if (!progress.cancelled() && carryOverLedger(store, session.clock().now(), kept))
         return true;
     // A cancelled carry-over leaves nothing behind, not even the copy of the state before.
     if (progress.cancelled())

@@ -32,10 +32,11 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
 
 // On the current table, the ledger, in one transaction: removes every loan whose balance is within
 // the amount tolerance of zero (the header record stays) and sets the principal and interest
-// collected this year to 0 on every loan that remains. Everything else stays. On failure nothing
-// has changed and lastError() of the store says why. Cancelled through the store's progress, it
-// returns false and nothing has changed.
-bool carryOverLedger(RecordStore& store);
+// collected this year to 0 on every loan that remains, with the trail's entry of the carry-over
+// (at: the moment; keptFolder: where the state before was kept). Everything else stays. On failure
+// nothing has changed and lastError() of the store says why. Cancelled through the store's
+// progress, it returns false and nothing has changed.
+bool carryOverLedger(RecordStore& store, const QDateTime& at, const QString& keptFolder);
 
 // The carry-over with the ledger made current first, checked whole (ledger::checkBeforeRewrite)
 // and its state kept beforehand. False with the whole message for the officer in failure;

@@ -10,7 +10,8 @@
 namespace {
 
 // One row of the menu tree: its depth (0 for a menu of the bar), its caption and either the
-// command it runs or, for a menu, none. A menu holds the rows below it that are one level deeper.
+// command it runs or, for a menu, none; a row without a caption is a separator. A menu holds the
+// rows below it that are one level deeper.
 struct Row
 {
     int depth;
@@ -33,6 +34,10 @@ const std::vector<Row>& menuTable()
         {1, QStringLiteral("&L.打开表格"), C::OpenSpreadsheet},
         {1, QStringLiteral("&I.打开闹钟"), C::AlarmClock},
         {1, QStringLiteral("&B.关闭程序"), C::CloseProgram, Qt::Key_F4},
+        {1, {}, {}},
+        {1, QStringLiteral("&R.修改记录"), {}},
+        {2, QStringLiteral("&1.本户"), C::LoanTrail},
+        {2, QStringLiteral("&2.全部"), C::LedgerTrail},
 
         {0, QStringLiteral("&F.贷款发放"), {}},
         {1, QStringLiteral("&U.注册村名"), C::RegisterVillage},
@@ -51,6 +56,8 @@ const std::vector<Row>& menuTable()
         {1, QStringLiteral("&T.通知催收"), C::CollectionVisit},
         {1, QStringLiteral("&X.计算器"), C::Calculator, Qt::Key_F9},
         {1, QStringLiteral("&$.按揭计算"), C::MortgageCalculator, Qt::Key_F12},
+        {1, {}, {}},
+        {1, QStringLiteral("&V.撤销记帐"), C::ReversePosting},
 
         {0, QStringLiteral("&D.资料打印"), {}},
         {1, QStringLiteral("&N.列出清单"), {}},
@@ -161,6 +168,8 @@ const std::vector<Row>& treeMenuTable()
         {1, QStringLiteral("修改资料"), C::TreeModifyLoan},
         {1, QStringLiteral("插入贷户"), C::TreeInsertLoan},
         {1, QStringLiteral("注销村名"), C::TreeUnregisterVillage},
+        {1, {}, {}},
+        {1, QStringLiteral("修改记录"), C::TreeLoanTrail},
     };
     return rows;
 }
@@ -176,6 +185,10 @@ MainMenu::MainMenu(QMenuBar* bar, QWidget* window) : QObject(window)
         for (const Row& row : rows) {
             open.resize(std::size_t(row.depth));
             QMenu* parentMenu = row.depth == 0 ? nullptr : open.back();
+            if (row.caption.isEmpty()) {
+                parentMenu->addSeparator();
+                continue;
+            }
             if (!row.command) {
                 auto* menu = new QMenu(row.caption, window);
                 if (parentMenu)

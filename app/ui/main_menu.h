@@ -21,6 +21,8 @@ enum class MenuCommand
     OpenSpreadsheet,
     AlarmClock,
     CloseProgram,
+    LoanTrail,
+    LedgerTrail,
     // "&F.贷款发放"
     RegisterVillage,
     NewLoan,
@@ -36,6 +38,7 @@ enum class MenuCommand
     CollectionVisit,
     Calculator,
     MortgageCalculator,
+    ReversePosting,
     // "&D.资料打印"
     ListDefault,
     ListCustom,
@@ -121,6 +124,7 @@ enum class MenuCommand
     TreeModifyLoan,
     TreeInsertLoan,
     TreeUnregisterVillage,
+    TreeLoanTrail,
 };
 
 // The main window's menu bar, built from one table, and the tree's pop-up menu "右健", which is

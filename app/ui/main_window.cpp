@@ -22,6 +22,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/villages.h"
+#include "interest/posting_reversal.h"
 #include "interest/repayment_start.h"
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
@@ -31,6 +32,7 @@
 #include "lists/ui/query_commands.h"
 #include "lists/ui/report_commands.h"
 #include "lists/ui/search_commands.h"
+#include "lists/ui/trail_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/maintenance_commands.h"
@@ -281,6 +283,17 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::TreeUnregisterVillage:
         unregisterChosenVillage();
+        break;
+    case MenuCommand::LoanTrail:
+    case MenuCommand::TreeLoanTrail:
+        runLoanTrail(m_session, m_listHost);
+        break;
+    case MenuCommand::LedgerTrail:
+        runLedgerTrail(m_session, m_listHost);
+        break;
+    case MenuCommand::ReversePosting:
+        if (reversal::runReversal(m_session))
+            refresh();
         break;
     case MenuCommand::BlacklistAdd:
         addBlacklistEntry(m_session);

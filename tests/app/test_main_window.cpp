@@ -118,6 +118,10 @@ private slots:
         row("blacklist import", {run, QStringLiteral("&D.加黑名单"), QStringLiteral("&2.导入")},
             MenuCommand::BlacklistImport, "", true);
         row("alarm clock", {run, QStringLiteral("&I.打开闹钟")}, MenuCommand::AlarmClock, "", true);
+        row("loan's trail", {run, QStringLiteral("&R.修改记录"), QStringLiteral("&1.本户")},
+            MenuCommand::LoanTrail, "", true);
+        row("ledger's trail", {run, QStringLiteral("&R.修改记录"), QStringLiteral("&2.全部")},
+            MenuCommand::LedgerTrail, "", true);
         row("new loan F2", {lend, QStringLiteral("&X.新放贷款")}, MenuCommand::NewLoan, "F2", true);
         row("modify one F3", {lend, QStringLiteral("&I.修改贷款"), QStringLiteral("单笔修改")},
             MenuCommand::ModifyLoan, "F3", true);
@@ -127,6 +131,8 @@ private slots:
             true);
         row("interest F6", {collect, QStringLiteral("&J.结付利息")}, MenuCommand::PayInterest, "F6",
             true);
+        row("reverse a posting", {collect, QStringLiteral("&V.撤销记帐")},
+            MenuCommand::ReversePosting, "", true);
         row("compute F8", {collect, QStringLiteral("&L.利息计算")}, MenuCommand::ComputeInterest,
             "F8", true);
         row("calculator F9", {collect, QStringLiteral("&X.计算器")}, MenuCommand::Calculator, "F9",
@@ -215,15 +221,29 @@ private slots:
             (QStringList{QStringLiteral("&A.借款年月"), QStringLiteral("&B.到期年月"),
                          QStringLiteral("&[.还款年月"), QStringLiteral("&V.诉讼时效"),
                          QStringLiteral("&O.担保时效")}));
-        QCOMPARE(captionsOf(window.menu().programMenu()->actions()).size(), 6);
+        // The trail comes after a separator at the end, every earlier item where it was.
+        QCOMPARE(captionsOf(window.menu().programMenu()->actions()),
+                 (QStringList{QStringLiteral("&C.刷新显示"), QStringLiteral("&D.加黑名单"),
+                              QStringLiteral("&A.数据恢复"), QStringLiteral("&L.打开表格"),
+                              QStringLiteral("&I.打开闹钟"), QStringLiteral("&B.关闭程序"),
+                              QString(), QStringLiteral("&R.修改记录")}));
+        QVERIFY(window.menu().programMenu()->actions().at(6)->isSeparator());
         QCOMPARE(window.menu().otherMenu()->title(), other);
+        const QList<QAction*> collect =
+            findAction(bar, {QStringLiteral("&S.贷款收回")})->menu()->actions();
+        QCOMPARE(collect.size(), 9);
+        QCOMPARE(collect.at(6)->text(), QStringLiteral("&$.按揭计算"));
+        QVERIFY(collect.at(7)->isSeparator());
+        QCOMPARE(collect.at(8)->text(), QStringLiteral("&V.撤销记帐"));
 
         QMenu* tree = window.menu().treeMenu();
         QCOMPARE(tree->title(), QStringLiteral("右健"));
         QCOMPARE(captionsOf(tree->actions()),
                  (QStringList{QStringLiteral("归还本金"), QStringLiteral("归还利息"),
                               QStringLiteral("计算利息"), QStringLiteral("修改资料"),
-                              QStringLiteral("插入贷户"), QStringLiteral("注销村名")}));
+                              QStringLiteral("插入贷户"), QStringLiteral("注销村名"), QString(),
+                              QStringLiteral("修改记录")}));
+        QVERIFY(tree->actions().at(6)->isSeparator());
         QVERIFY(!bar->actions().contains(tree->menuAction()));
     }
 
@@ -232,7 +252,7 @@ private slots:
         Fixture f;
         MainWindow& window = f.create();
         const QList<MenuCommand> commands = window.menu().commands();
-        QCOMPARE(commands.size(), int(MenuCommand::TreeUnregisterVillage) + 1);
+        QCOMPARE(commands.size(), int(MenuCommand::TreeLoanTrail) + 1);
         for (MenuCommand command : commands)
             QVERIFY2(window.menu().action(command)->isEnabled(),
                      qPrintable(window.menu().action(command)->text()));

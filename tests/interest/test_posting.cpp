@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "interest/pending_journal.h"
@@ -74,6 +75,7 @@ struct LoanFixture : SessionFixture
 } // namespace
 
 Q_DECLARE_METATYPE(RepaymentBoxes)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 class TestPosting : public QObject
 {
@@ -96,6 +98,8 @@ private slots:
     void receipt();
     void failedWriteChangesNothing();
     void unwritableJournalKeepsItsLinePending();
+    void postingLeavesItsEntry_data();
+    void postingLeavesItsEntry();
 };
 
 void TestPosting::moneyPosting_data()
@@ -517,3 +521,63 @@ void TestPosting::unwritableJournalKeepsItsLinePending()
 
 QTEST_GUILESS_MAIN(TestPosting)
 #include "test_posting.moc"
+
+void TestPosting::postingLeavesItsEntry_data()
+{
+    QTest::addColumn<int>("formMode");
+    QTest::addColumn<RepaymentBoxes>("boxes");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<std::vector<int>>("fields");
+    const QString day = QStringLiteral("20120305");
+    QTest::newRow("principal and interest")
+        << 99 << RepaymentBoxes{QStringLiteral("2000"), QStringLiteral("150"), {}, day}
+        << QStringLiteral("还本记帐")
+        << std::vector<int>{金, 时, 息,     止,     b,    备,     x,     还时,
+                            b2, x2, 还息时, 本日本, 本日, 本日息, 本息日};
+    QTest::newRow("interest") << 88 << RepaymentBoxes{{}, QStringLiteral("150"), {}, day}
+                              << QStringLiteral("付息记帐")
+                              << std::vector<int>{时, 息, 止, 备, x, x2, 还息时, 本日息, 本息日};
+    QTest::newRow("collection visit")
+        << 77 << RepaymentBoxes{{}, {}, QStringLiteral("20120301"), {}}
+        << QStringLiteral("通知催收") << std::vector<int>{时, 笔记};
+    QTest::newRow("settled-to date alone") << 88 << RepaymentBoxes{{}, {}, {}, day}
+                                           << QStringLiteral("利息结止") << std::vector<int>{止};
+    QTest::newRow("mortgage instalment")
+        << 9291 << RepaymentBoxes{QStringLiteral("800"), QStringLiteral("100"), {}, day}
+        << QStringLiteral("按揭还款")
+        << std::vector<int>{金, 时, 息,     止,     b,    备,     x,      还时,
+                            b2, x2, 还息时, 本日本, 本日, 本日息, 本息日, 第几期};
+}
+
+void TestPosting::postingLeavesItsEntry()
+{
+    QFETCH(int, formMode);
+    QFETCH(RepaymentBoxes, boxes);
+    QFETCH(std::vector<int>, fields);
+    LoanFixture f;
+    f.store.goTo(2);
+    QVERIFY(f.store.modify({{时, naiveTime(2011, 1, 1)}}));
+    if (formMode == 9291) {
+        QVERIFY(f.store.write(按揭, QStringLiteral("是")));
+        f.session.handOver.mortgageDateText = QStringLiteral("2012年3月1日");
+    }
+    f.session.FormMode = formMode;
+    const QVariantList before = f.loanValues();
+    QVERIFY(closesDialog(f.post(boxes)));
+
+    f.store.goTo(2);
+    const std::vector<trail::Entry> entries = trail::loanTrail(f.store, f.store.recordId());
+    QCOMPARE(entries.size(), size_t(1));
+    const trail::Entry& entry = entries.front();
+    QTEST(entry.command, "command");
+    QCOMPARE(entry.at, kNow);
+    QCOMPARE(entry.name, QStringLiteral("张三"));
+    std::vector<int> changed;
+    for (const trail::FieldChange& change : entry.changes) {
+        changed.push_back(change.field);
+        if (change.kind == trail::FieldChange::Value)
+            QCOMPARE(trail::valueOf(f.store.fieldType(change.field), change.before),
+                     before.at(change.field - 1));
+    }
+    QCOMPARE(changed, fields);
+}

@@ -1,8 +1,10 @@
 // Postings in a child process are killed at varied points, and one is killed between its commit
 // and its journal line. After each kill and the next start, the ledger passes the engine's own
 // check, every posting the child reported done is in it, each posting is there entirely or not at
-// all, and the journal holds exactly one line for every posting in the ledger.
+// all, the trail holds an entry for each posting and no other, and the journal holds exactly one
+// line for every posting in the ledger.
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -107,6 +109,19 @@ void startAndRead(SessionFixture& f, QMap<int, QString>* posted, QMap<int, QStri
             total += step;
         }
         QCOMPARE(store.number(ledger::息), total);
+        // The trail holds an entry for each posting in the history, the newest with the total.
+        int postings = 0;
+        for (auto it = historyLine.globalMatch(store.text(ledger::备)); it.hasNext(); it.next())
+            ++postings;
+        const std::vector<trail::Entry> entries = trail::loanTrail(store, store.recordId());
+        QCOMPARE(int(entries.size()), postings);
+        if (!entries.empty()) {
+            const auto interest =
+                std::find_if(entries.front().changes.begin(), entries.front().changes.end(),
+                             [](const trail::FieldChange& c) { return c.field == ledger::息; });
+            QVERIFY(interest != entries.front().changes.end());
+            QCOMPARE(interest->after.toDouble(), total);
+        }
     }
     store.closeAll();
 

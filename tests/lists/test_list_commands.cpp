@@ -1,5 +1,6 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/session.h"
 #include "lists/list_table.h"
 #include "lists/standard_lists.h"
@@ -8,6 +9,7 @@
 #include "lists/ui/list_host.h"
 #include "lists/ui/result_list_window.h"
 #include "lists/ui/search_commands.h"
+#include "lists/ui/trail_commands.h"
 #include "tests/support/session_fixture.h"
 
 #include <QApplication>
@@ -59,6 +61,37 @@ void onNextModal(const std::function<void(QWidget*)>& step)
     });
 }
 
+// Two changes to 张三's loan, a day apart, and one to the whole ledger between them.
+void addTrail(LedgerFixture& f)
+{
+    RecordStore& store = f.store;
+    QVERIFY(store.goTo(2));
+    {
+        trail::LoanChange change(store, QStringLiteral("还本记帐"));
+        QVERIFY(store.modify({{ledger::金, 1000.0}, {ledger::本日, naiveTime(2012, 3, 4, 9)}}));
+        QVERIFY(store.appendMemo(ledger::备, {QStringLiteral("\r\n还本：500元")}));
+        QVERIFY(change.record(naiveTime(2012, 3, 4, 9)));
+    }
+    QVERIFY(trail::recordLedgerChange(store, naiveTime(2012, 3, 4, 12), QStringLiteral("多笔修改"),
+                                      QStringLiteral("管改为“李”"), 1));
+    trail::LoanChange change(store, QStringLiteral("单笔修改"));
+    QVERIFY(store.write(ledger::利率, 5.1f));
+    QVERIFY(change.record(naiveTime(2012, 3, 5, 8, 30)));
+}
+
+// The rows of the grid, its caption row first, each as its cells joined by "|".
+QStringList gridRows(ResultListWindow* window)
+{
+    QStringList rows;
+    for (int row = 1; row <= window->table().rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column <= window->table().columnCount(); ++column)
+            cells << window->table().cellText(row, column);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 using SearchOutcome = std::optional<itemsearch::Outcome>;
 
 } // namespace
@@ -76,6 +109,8 @@ private slots:
     void failedFillShowsWhyAndOpensNoWindow();
     void searchingWithinResultsGoesOnOnlyWhenTheFormListed_data();
     void searchingWithinResultsGoesOnOnlyWhenTheFormListed();
+    void trailListsEntriesNewestFirstWithoutTotals();
+    void ledgerTrailAsksForItsPeriod();
 };
 
 void TestListCommands::customDialogListsTheCheckedColumns()
@@ -209,6 +244,62 @@ void TestListCommands::searchingWithinResultsGoesOnOnlyWhenTheFormListed()
     QCOMPARE(shown, listed);
     QCOMPARE(fixture.session.InResultsSearch, listed);
     QCOMPARE(fixture.session.ListMode, 2);
+}
+
+void TestListCommands::trailListsEntriesNewestFirstWithoutTotals()
+{
+    LedgerFixture fixture;
+    addTrail(fixture);
+    fixture.session.currentRecord = 2;
+    QStringList rows;
+    onNextModal([&](QWidget* list) {
+        rows = gridRows(qobject_cast<ResultListWindow*>(list));
+        list->close();
+    });
+
+    runLoanTrail(fixture.session, fixture.host);
+
+    QCOMPARE(rows, (QStringList{
+                       QStringLiteral("时间|操作|客户名称|科目帐号|修改内容"),
+                       QStringLiteral("2012年3月5日8时30分|单笔修改|张三||利率： → 5.1"),
+                       QStringLiteral("2012年3月4日9时|还本记帐|张三||金：1500 → 1000；备： → "
+                                      "还本：500元；本日： → 2012年3月4日9时"),
+                   }));
+    QVERIFY(!QFileInfo::exists(listtable::path(fixture.session)));
+
+    // Without a current loan there is nothing to list.
+    fixture.session.currentRecord = 0;
+    runLoanTrail(fixture.session, fixture.host);
+    QCOMPARE(fixture.prompts.shownTexts(), QStringList{QStringLiteral("您还未选中客户")});
+}
+
+void TestListCommands::ledgerTrailAsksForItsPeriod()
+{
+    LedgerFixture fixture;
+    addTrail(fixture);
+    QStringList rows;
+    onNextModal([&](QWidget* list) {
+        rows = gridRows(qobject_cast<ResultListWindow*>(list));
+        list->close();
+    });
+    fixture.prompts.answerText(QStringLiteral("20120304"));
+    fixture.prompts.answerText(QStringLiteral("2012年3月4日"));
+
+    runLedgerTrail(fixture.session, fixture.host);
+
+    // The period's days are offered as this month up to today.
+    QCOMPARE(fixture.prompts.shown().at(0).detail, QStringLiteral("2012年3月1日"));
+    QCOMPARE(fixture.prompts.shown().at(1).detail, QStringLiteral("2012年3月5日"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1), QStringLiteral("2012年3月4日12时|多笔修改|||管改为“李”"));
+    QVERIFY(rows.at(2).startsWith(QStringLiteral("2012年3月4日9时|还本记帐|张三")));
+
+    fixture.prompts.clearShown();
+    fixture.prompts.answerText(QStringLiteral("三月"));
+    runLedgerTrail(fixture.session, fixture.host);
+    QCOMPARE(fixture.prompts.shownTexts(),
+             (QStringList{QStringLiteral("请输入起始日期"),
+                          QStringLiteral("日期无法识别，请按\"20080808\"格式填写")}));
 }
 
 QTEST_MAIN(TestListCommands)

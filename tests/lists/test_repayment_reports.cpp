@@ -1,5 +1,6 @@
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/session.h"
 #include "lists/interest_forecast.h"
@@ -223,6 +224,12 @@ void TestRepaymentReports::forecastWritesTruncatedFiguresAndLists()
     QVERIFY2(interestforecast::writeForecast(f.session, &error), qPrintable(error));
     QCOMPARE(f.forecastField(), (QList<qint64>{5, 197, 199, 0, 197}));
     QCOMPARE(f.store.current(), ledger::kAlias);
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().command, QStringLiteral("应收利息预测"));
+    QCOMPARE(entries.front().loans, 4);
+    QCOMPARE(entries.front().changes.front().field, int(ledger::jl));
 
     QVERIFY2(interestforecast::fillList(f.session, &error), qPrintable(error));
     QCOMPARE(f.session.ListKind, interestforecast::kListKind);
@@ -328,6 +335,7 @@ void TestRepaymentReports::cancelledForecastChangesNothing()
     QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(tableContent(f.store), before);
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 void TestRepaymentReports::forecastNamesLoansReckonedWithoutTheirTable()

@@ -1,6 +1,7 @@
 // Modifying and deleting loans from the loan form's values: the checks and their messages, the
 // values rewritten, and what stays untouched.
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "loans/loan_actions.h"
@@ -244,6 +245,52 @@ private slots:
         QVERIFY(!deleteLoan(f.session));
         QCOMPARE(f.shown(), QStringList{QStringLiteral("请放心：|没有删除")});
         QCOMPARE(f.snapshot(), before);
+    }
+
+    // Adding, inserting, modifying and deleting each leave an entry naming the command and the
+    // loan; a deleted loan's entry keeps what it held, and its trail stays readable by identity.
+    void eachChangeLeavesItsEntry()
+    {
+        LedgerFixture f;
+        QCOMPARE(addLoan(f.session, validEntry(), nullptr), AddOutcome::Added);
+        const qint64 added = f.store.recordId();
+        f.session.FormMode = 116;
+        f.session.currentRecord = 3;
+        LoanEntry inserted = validEntry();
+        inserted.name = QStringLiteral("插户");
+        QCOMPARE(addLoan(f.session, inserted, nullptr), AddOutcome::Added);
+
+        f.store.goTo(f.store.recordWithId(added));
+        LoanEntry changed = loanEntryOf(f.store);
+        changed.phone = QStringLiteral("13900000000");
+        QCOMPARE(modifyLoan(f.session, changed), ModifyOutcome::Modified);
+        f.prompts.answerYesNo(YesNo::Yes);
+        QVERIFY(deleteLoan(f.session));
+        QCOMPARE(f.store.recordWithId(added), 0);
+
+        const std::vector<trail::Entry> all =
+            trail::trailBetween(f.store, naiveTime(2012, 3, 5), naiveTime(2012, 3, 6));
+        QStringList commands;
+        for (const trail::Entry& entry : all)
+            commands << entry.command + QLatin1Char(' ') + entry.name;
+        QCOMPARE(commands,
+                 strings({"删除 王新", "单笔修改 王新", "插入贷款 插户", "新放贷款 王新"}));
+        QCOMPARE(all.at(0).loan, added);
+        QCOMPARE(all.at(3).loan, added);
+        QCOMPARE(all.at(1).changes.size(), size_t(1));
+        QCOMPARE(all.at(1).changes.at(0).field, int(ledger::电话));
+        QCOMPARE(all.at(1).changes.at(0).after, QStringLiteral("13900000000"));
+        // The new loan's entry lists what was typed; the deletion's what the loan held.
+        const auto balance = [](const trail::Entry& entry) {
+            for (const trail::FieldChange& change : entry.changes) {
+                if (change.field == ledger::金)
+                    return change.before + QLatin1Char('>') + change.after;
+            }
+            return QString();
+        };
+        QCOMPARE(balance(all.at(3)), QStringLiteral(">5000.5"));
+        QCOMPARE(balance(all.at(0)), QStringLiteral("5000.5>"));
+        QCOMPARE(trail::loanTrail(f.store, added).size(), size_t(3));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/table_keys.h"
 #include "maintenance/batch_modification.h"
@@ -147,6 +148,27 @@ void TestBatchModification::changes()
     QCOMPARE(classes(f.store), after);
     f.store.goTo(ledger::kHeaderRecord);
     QCOMPARE(f.store.dateTime(ledger::本息日), stamped);
+
+    // An entry for each loan changed, named, and the command's own entry after them.
+    QStringList changed;
+    for (int i = 0; i < after.size(); ++i) {
+        if (after.at(i) != kBefore.at(i))
+            changed.prepend(QString::number(i + 1));
+    }
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(int(entries.size()), changed.size() + 1);
+    QCOMPARE(entries.front().command, QStringLiteral("多笔修改"));
+    QCOMPARE(entries.front().loan, 0);
+    QCOMPARE(entries.front().loans, changed.size());
+    QStringList entered;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        QCOMPARE(entries.at(i).changes.size(), size_t(1));
+        QCOMPARE(entries.at(i).changes.front().field, change.setField);
+        QCOMPARE(entries.at(i).changes.front().after, change.setText);
+        entered << QString::number(f.store.recordWithId(entries.at(i).loan));
+    }
+    QCOMPARE(entered, changed);
 }
 
 void TestBatchModification::aFailingStoreChangesNothing_data()
@@ -246,6 +268,7 @@ void TestBatchModification::cancelledChangeChangesNothing()
     f.store.closeAll();
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(tableContent(f.store), before);
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 void TestBatchModification::dialogRunsTheChangeClosesAndRefreshes()

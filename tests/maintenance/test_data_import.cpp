@@ -1,5 +1,6 @@
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/login_password.h"
 #include "data/long_work.h"
 #include "data/settings_table.h"
@@ -179,6 +180,15 @@ void TestDataImport::importReplacesEveryFile()
     for (const QString& name : {filenames::Ledger, filenames::Settings, filenames::SettingsMemo,
                                 filenames::Villages, filenames::WindowGeometry})
         QCOMPARE(fileHash(f.path(keep + u'/' + name)), old.value(name));
+
+    // The ledger that arrived says so in its trail, with where the replaced one is kept.
+    QVERIFY(f.store.setCurrent(ledger::kAlias));
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().command, QStringLiteral("U盘导入"));
+    QCOMPARE(entries.front().note, QStringLiteral("导入前的资料在") + keep);
+    QCOMPARE(entries.front().loans, f.store.recordCount() - 1);
 }
 
 // Backups made before containers named their seal are opened as they always were.

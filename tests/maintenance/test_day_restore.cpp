@@ -1,5 +1,6 @@
 #include "data/file_replacement.h"
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/snapshot_folders.h"
 #include "data/table_keys.h"
 #include "maintenance/day_restore.h"
@@ -93,6 +94,16 @@ void TestDayRestore::restoresTheBeginningOfToday()
     const QString keep = keepFolderName(QStringLiteral("恢复前"), f.clock.now()) + u'/';
     QCOMPARE(fileHash(f.path(keep + filenames::Ledger)), workedOn);
     QCOMPARE(readBytes(f.path(keep + filenames::Journal)), kLaterJournal);
+
+    // The ledger that arrived says so in its trail, with where the replaced one is kept.
+    QCOMPARE(f.store.current(), ledger::kAlias);
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().command, QStringLiteral("数据恢复"));
+    QCOMPARE(entries.front().note,
+             QStringLiteral("恢复到2012年3月5日开始时；恢复前的资料在") + keep.chopped(1));
+    QCOMPARE(entries.front().loans, f.store.recordCount() - 1);
 }
 
 void TestDayRestore::findsADayOfAnEarlierMonthInItsMonthFolder()

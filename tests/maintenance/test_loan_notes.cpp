@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "maintenance/loan_notes.h"
@@ -89,6 +90,15 @@ void TestLoanNotes::write()
         QVERIFY(isNoDate(f.store.dateTime(ledger::约)));
     const bool stored = outcome == int(loannotes::WriteOutcome::Written);
     QCOMPARE(f.headerStamp(), stored ? f.clock.now() : kEarlierStamp);
+    // A note written is in the trail: the text added to the notes and the follow-up date.
+    const std::vector<trail::Entry> entries = trail::loanTrail(f.store, f.store.recordId());
+    QCOMPARE(entries.size(), size_t(stored ? 1 : 0));
+    if (stored) {
+        QCOMPARE(entries.front().command, QStringLiteral("写备忘录"));
+        QCOMPARE(entries.front().changes.size(), size_t(!appended.isEmpty() + reminder.isValid()));
+        if (!appended.isEmpty())
+            QCOMPARE(entries.front().changes.front().after, appended);
+    }
     const QStringList expectedMessages = outcome == int(loannotes::WriteOutcome::BadDate)
                                              ? QStringList{loannotes::kBadDate}
                                              : QStringList{};

@@ -1,4 +1,5 @@
 #include "data/ledger.h"
+#include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/table_keys.h"
 #include "maintenance/maintenance_commands.h"
@@ -178,6 +179,19 @@ void TestYearEnd::carryOver()
         QCOMPARE(loan, expected);
     }
     QCOMPARE(names, remaining);
+
+    // One entry for the whole ledger: the loans it went through, the counts, where the state
+    // before is kept.
+    const std::vector<trail::Entry> entries =
+        trail::trailBetween(f.store, f.clock.now(), f.clock.now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().command, QStringLiteral("新年结转"));
+    QCOMPARE(entries.front().loans, balances.size());
+    QVERIFY2(entries.front().note.contains(
+                 QStringLiteral("清除已还清贷款%1笔，结转%2笔；结转前的资料在新年结转前")
+                     .arg(balances.size() - remaining.size())
+                     .arg(remaining.size())),
+             qPrintable(entries.front().note));
 }
 
 void TestYearEnd::noChangesNothing()
@@ -360,6 +374,7 @@ void TestYearEnd::cancelledCarryOverChangesNothing()
     QVERIFY(ledger::open(f.store, f.dir.path()));
     QCOMPARE(tableContent(f.store), before);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
 
 QTEST_GUILESS_MAIN(TestYearEnd)
