@@ -145,7 +145,9 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
         sql += ", " + table->layout.column(field);
         params += ", ?" + QByteArray::number(pairs.size() + 1);
     }
-    sql += ") VALUES (" + params + ")";
+    // The last parameter is the row id, NULL for the engine's choice.
+    const int idParameter = int(pairs.size()) + 2;
+    sql += ", id) VALUES (" + params + ", ?" + QByteArray::number(idParameter) + ")";
     table->invalidateCursor();
     source->invalidateCursor();
     Statement insert;
@@ -157,7 +159,10 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     qint64 key = 0;
     QString error;
     const qint64 span = qint64(positions.size()) * kOrderGap;
-    bool placed = table->count == 0 || table->readKey(table->rows.back(), &key, &error);
+    // Once the first new record takes its fresh id, the engine's choice for the rest is safe too.
+    qint64 freshId = 0;
+    bool placed = freshRecordId(table->db, &freshId, &error) &&
+                  (table->count == 0 || table->readKey(table->rows.back(), &key, &error));
     if (placed && key > Table::kKeyLimit - span) {
         placed = table->renumber(&error);
         key = qint64(table->count) * kOrderGap;
@@ -187,6 +192,11 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
             if (!bindValue(insert.get(), i + 2, to, value))
                 sqlite3_bind_null(insert.get(), i + 2);
         }
+        if (freshId != 0)
+            sqlite3_bind_int64(insert.get(), idParameter, freshId);
+        else
+            sqlite3_bind_null(insert.get(), idParameter);
+        freshId = 0;
         if (!insert.run()) {
             const QString message = lastMessage(table->db);
             rollback();

@@ -171,6 +171,10 @@ bool bindValue(sqlite3_stmt* stmt, int index, const FieldDef& field, const QVari
 
 // True, with error set, for a table opened for reading only.
 bool isReadOnly(const RecordStore::Table* table, QString* error);
+// The row id the next new record must take so that it never takes over the identity of a deleted
+// record the trail still names (the engine would give one past the largest row id left); 0 when
+// the engine's own choice is safe. False with the reason when the table cannot be read.
+bool freshRecordId(sqlite3* db, qint64* id, QString* error);
 // Shared check of every change to a table; returns the table, or null (with error set when a
 // table is open but read-only). Unless the caller notes its change itself, the change is taken
 // to touch any record.

@@ -8,13 +8,27 @@
 using namespace record_store_detail;
 using namespace sqlite_util;
 
-static bool hasTrailTable(sqlite3* db)
+namespace record_store_detail {
+
+bool freshRecordId(sqlite3* db, qint64* id, QString* error)
 {
-    Statement find;
-    return find.prepare(db,
-                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tb_trail'") &&
-           sqlite3_step(find.get()) == SQLITE_ROW;
+    *id = 0;
+    if (!hasTable(db, "tb_trail"))
+        return true;
+    Statement stmt;
+    if (!stmt.prepare(db, "SELECT (SELECT max(record) FROM tb_trail), "
+                          "(SELECT max(id) FROM tb_records)") ||
+        sqlite3_step(stmt.get()) != SQLITE_ROW) {
+        *error = lastMessage(db);
+        return false;
+    }
+    const qint64 named = sqlite3_column_int64(stmt.get(), 0);
+    if (named > sqlite3_column_int64(stmt.get(), 1))
+        *id = named + 1;
+    return true;
 }
+
+} // namespace record_store_detail
 
 qint64 RecordStore::recordId() const
 {
@@ -69,7 +83,7 @@ bool RecordStore::readTrail(const TrailQuery& query,
     Table* table = currentTable();
     if (!table)
         return false;
-    if (!hasTrailTable(table->db))
+    if (!hasTable(table->db, "tb_trail"))
         return true;
     QByteArray sql = "SELECT id, at, record, body FROM tb_trail WHERE id > ?1 AND at >= ?2 AND "
                      "at <= ?3";

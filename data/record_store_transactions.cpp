@@ -10,14 +10,6 @@
 using namespace record_store_detail;
 using namespace sqlite_util;
 
-static bool hasSideTable(sqlite3* db)
-{
-    Statement find;
-    return find.prepare(db,
-                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tb_side'") &&
-           sqlite3_step(find.get()) == SQLITE_ROW;
-}
-
 bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
 {
     // Side values are no records: readers of the records need not read them again.
@@ -27,7 +19,7 @@ bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
     table->invalidateCursor();
     Statement stmt;
     if (value.isEmpty()) {
-        if (!hasSideTable(table->db))
+        if (!hasTable(table->db, "tb_side"))
             return true;
         if (!stmt.prepare(table->db, "DELETE FROM tb_side WHERE key = ?1"))
             return fail(lastMessage(table->db));
@@ -48,7 +40,7 @@ bool RecordStore::setSideValue(const QString& key, const QByteArray& value)
 QByteArray RecordStore::sideValue(const QString& key) const
 {
     Table* table = currentTable();
-    if (!table || !hasSideTable(table->db))
+    if (!table || !hasTable(table->db, "tb_side"))
         return {};
     Statement stmt;
     if (!stmt.prepare(table->db, "SELECT value FROM tb_side WHERE key = ?1")) {

@@ -149,12 +149,16 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
         return fail(QStringLiteral("记录号 %1 超出范围").arg(before));
     if (values.size() > table->layout.fields.size())
         return fail(QStringLiteral("值的个数多于字段数"));
+    // ?1 the key; the last parameter the row id, NULL for the engine's choice.
     QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     for (int i = 0; i < values.size(); ++i) {
         sql += ", " + table->layout.column(i + 1);
         params += ", ?" + QByteArray::number(i + 2);
     }
+    const int idParameter = int(values.size()) + 2;
+    sql += ", id";
+    params += ", ?" + QByteArray::number(idParameter);
     sql += ") VALUES (" + params + ")";
     table->invalidateCursor();
     Statement stmt;
@@ -172,7 +176,8 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
     // there have run out.
     std::optional<qint64> key;
     QString error;
-    bool ok = table->keyBefore(before, &key, &error);
+    qint64 freshId = 0;
+    bool ok = freshRecordId(table->db, &freshId, &error) && table->keyBefore(before, &key, &error);
     if (ok && !key) {
         ok = (before > 1 && before <= table->count ? table->makeRoom(before, &error)
                                                    : table->renumber(&error)) &&
@@ -180,6 +185,8 @@ bool RecordStore::insertRecord(int before, const QVector<QVariant>& values)
     }
     if (ok) {
         sqlite3_bind_int64(stmt.get(), 1, *key);
+        if (freshId != 0)
+            sqlite3_bind_int64(stmt.get(), idParameter, freshId);
         ok = stmt.run();
     }
     if (!ok) {

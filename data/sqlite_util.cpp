@@ -53,6 +53,15 @@ bool exec(sqlite3* db, const QByteArray& sql, QString* error)
     return rc == SQLITE_OK;
 }
 
+bool hasTable(sqlite3* db, const char* name)
+{
+    Statement find;
+    if (!find.prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"))
+        return false;
+    sqlite3_bind_text(find.get(), 1, name, -1, SQLITE_STATIC);
+    return sqlite3_step(find.get()) == SQLITE_ROW;
+}
+
 QString lastMessage(sqlite3* db)
 {
     // Read after the connection moved on (a reset, a later statement that succeeded), the

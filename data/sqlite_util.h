@@ -41,6 +41,8 @@ private:
 inline const QString kNoReason = QStringLiteral("数据库引擎没有给出失败的原因");
 
 bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
+// Whether the connection's main file holds a table of that name.
+bool hasTable(sqlite3* db, const char* name);
 // The engine's reason for the connection's last failure; a damaged file is said to be damaged,
 // and a reason the engine no longer holds gives kNoReason, never "not an error".
 QString lastMessage(sqlite3* db);

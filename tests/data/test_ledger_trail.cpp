@@ -159,6 +159,15 @@ void TestLedgerTrail::loanIsFoundAfterInsertsAndDeletes()
     QCOMPARE(entries.at(0).changes.at(0).after, QStringLiteral("200")); // newest first
     QCOMPARE(entries.at(1).changes.at(0).after, QStringLiteral("100"));
     QCOMPARE(store.recordWithId(loan + 1), 0); // 户4, deleted
+
+    // The deleted loan with the largest identity had a trail: a new loan must not take it over.
+    QVERIFY(store.addRecord({QStringLiteral("末户")}));
+    QVERIFY(changeBalance(store, 300.0, kNow.addSecs(120)));
+    const qint64 last = store.recordId();
+    QVERIFY(store.deleteRecord() && store.purge());
+    QVERIFY(store.addRecord({QStringLiteral("后来户")}));
+    QVERIFY(store.recordId() > last);
+    QVERIFY(trail::loanTrail(store, store.recordId()).empty());
 }
 
 void TestLedgerTrail::ledgerWithoutTrailReadsAndGetsOneAtItsFirstChange()
