@@ -1,11 +1,10 @@
 #include "platform/sheet_xlsx.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <unzip.h>
 
 namespace sheet {
 
@@ -321,46 +320,63 @@ namespace {
 class Package
 {
 public:
-    explicit Package(const QString& path) : m_zip(path) {}
+    explicit Package(const QString& path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~Package()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
 
-    bool open() { return m_zip.open(QuaZip::mdUnzip); }
+    bool isOpen() const { return m_zip != nullptr; }
 
-    bool has(const QString& part) { return m_zip.setCurrentFile(part, QuaZip::csInsensitive); }
+    bool has(const QString& part)
+    {
+        constexpr int kCaseInsensitive = 2;
+        return unzLocateFile(m_zip, part.toUtf8().constData(), kCaseInsensitive) == UNZ_OK;
+    }
 
     XlsxStatus read(const QString& part, QByteArray* bytes)
     {
         bytes->clear();
         if (!has(part))
             return XlsxStatus::Damaged;
-        QuaZipFileInfo64 info;
-        if (!m_zip.getCurrentFileInfo(&info))
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return XlsxStatus::Damaged;
-        if (info.isEncrypted())
+        if (info.flag & 1u)
             return XlsxStatus::Encrypted;
-        if (info.uncompressedSize > quint64(kMaxXlsxPartBytes))
+        if (info.uncompressed_size > quint64(kMaxXlsxPartBytes))
             return XlsxStatus::TooLarge;
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return XlsxStatus::Damaged;
-        bytes->reserve(qsizetype(info.uncompressedSize));
+        bytes->reserve(qsizetype(info.uncompressed_size));
+        XlsxStatus status = XlsxStatus::Ok;
         char buffer[64 * 1024];
         for (;;) {
-            const qint64 got = file.read(buffer, sizeof buffer);
-            if (got < 0)
-                return XlsxStatus::Damaged;
+            const int got = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
+            if (got < 0) {
+                status = XlsxStatus::Damaged;
+                break;
+            }
             if (got == 0)
                 break;
             // The size in the directory may lie; the bytes decide.
-            if (bytes->size() + got > kMaxXlsxPartBytes)
-                return XlsxStatus::TooLarge;
+            if (bytes->size() + got > kMaxXlsxPartBytes) {
+                status = XlsxStatus::TooLarge;
+                break;
+            }
             bytes->append(buffer, got);
         }
-        file.close();
-        return file.getZipError() == UNZ_OK ? XlsxStatus::Ok : XlsxStatus::Damaged;
+        // Closing checks the part's checksum once it was read to the end.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK && status == XlsxStatus::Ok)
+            status = XlsxStatus::Damaged;
+        return status;
     }
 
 private:
-    QuaZip m_zip;
+    unzFile m_zip;
 };
 
 struct SheetEntry
@@ -443,7 +459,7 @@ XlsxStatus readWorkbookParts(Package& package, WorkbookParts* parts)
 XlsxStatus listXlsxSheets(const QString& path, QStringList* names)
 {
     Package package(path);
-    if (!package.open())
+    if (!package.isOpen())
         return XlsxStatus::Damaged;
     WorkbookParts parts;
     const XlsxStatus status = readWorkbookParts(package, &parts);
@@ -456,7 +472,7 @@ XlsxStatus listXlsxSheets(const QString& path, QStringList* names)
 XlsxStatus readXlsx(const QString& path, int index, Sheet* sheet, QString* detail)
 {
     Package package(path);
-    if (!package.open())
+    if (!package.isOpen())
         return XlsxStatus::Damaged;
     WorkbookParts parts;
     XlsxStatus status = readWorkbookParts(package, &parts);

@@ -24,8 +24,8 @@ enum class XlsxStatus
 // The largest part read from a package: a part that says or turns out to be larger is refused.
 constexpr qint64 kMaxXlsxPartBytes = 256LL * 1024 * 1024;
 
-// The most cells (of materialised rows) a sheet may have: 100,000 loans of 80 columns.
-constexpr qint64 kMaxSheetCells = 8'000'000;
+// The most cells (of materialised rows) a sheet may have: 100,000 loans of 50 columns, some 240 MB.
+constexpr qint64 kMaxSheetCells = 5'000'000;
 
 // What a sheet's numbers need from the styles part: which cell styles (the index a cell's "s"
 // attribute gives) show a date, and whether the workbook counts days from 1904.
