@@ -1,6 +1,7 @@
 #include "platform/sheet_html.h"
 
 #include "platform/gbk.h"
+#include "platform/sheet_csv.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -23,13 +24,13 @@ QString decodeDocument(const QByteArray& bytes)
         const QByteArray name = match.captured(1).toLatin1().toLower();
         if (name == "utf-8" || name == "utf8")
             return QString::fromUtf8(bytes);
-        if (name != "gb2312" && name != "gbk" && name != "gb18030") {
-            QStringDecoder decoder(name.constData());
-            if (decoder.isValid())
-                return decoder.decode(bytes);
-        }
+        if (name == "gb2312" || name == "gbk" || name == "gb18030")
+            return gbk::decode(bytes);
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
     }
-    return gbk::decode(bytes);
+    return decodeText(bytes);
 }
 
 QString entity(QStringView name)
@@ -56,6 +57,12 @@ QString entity(QStringView name)
             return QString(QChar(n.c));
     }
     return QString();
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r') || c == QLatin1Char('\f');
 }
 
 // Collects the first table's cells as the tokenizer meets its tags and text.
@@ -104,16 +111,23 @@ public:
             m_cell += text;
             return;
         }
-        // Blanks of the source between words count once; spaces typed in a text stay as typed.
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
-                c == QLatin1Char('\f')) {
-                if (!m_cell.isEmpty() && !m_cell.endsWith(QLatin1Char(' ')) &&
-                    !m_cell.endsWith(QLatin1Char('\n')))
-                    m_cell += QLatin1Char(' ');
-            } else {
-                m_cell += c;
+        // A run of blanks holding a line break or tab is the source's layout and counts as one
+        // blank; spaces alone were typed in the text and stay.
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n;) {
+            if (!isBlank(text.at(i))) {
+                m_cell += text.at(i++);
+                continue;
             }
+            const qsizetype start = i;
+            bool layout = false;
+            for (; i < n && isBlank(text.at(i)); ++i)
+                layout = layout || text.at(i) != QLatin1Char(' ');
+            if (!layout)
+                m_cell += QStringView(text).mid(start, i - start);
+            else if (!m_cell.isEmpty() && !m_cell.endsWith(QLatin1Char(' ')) &&
+                     !m_cell.endsWith(QLatin1Char('\n')))
+                m_cell += QLatin1Char(' ');
         }
     }
 
