@@ -12,7 +12,16 @@ QString decodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
                                                           : QStringConverter::Utf16BE);
-        return utf16.decode(bytes.mid(2));
+        QString text = utf16.decode(bytes.mid(2));
+        // A half of a surrogate pair is no character: it would not survive being written again.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
+        return text;
     }
     // The decoder drops a leading byte-order mark.
     QStringDecoder utf8(QStringConverter::Utf8);
