@@ -258,8 +258,10 @@ QString shownValue(int field, FieldType type, const QString& stored)
 {
     if (type == FieldType::Bytes)
         return stored.isEmpty() ? QString() : QStringLiteral("%1字节").arg(stored);
-    // Blank numbers are kept empty; shown, they would read as a value of 0.
-    if (stored.isEmpty() && type != FieldType::Text && type != FieldType::Memo)
+    // A blank amount is kept empty but is a sum of 0 (a loan repaid in full); another blank
+    // number or date was simply never given.
+    if (stored.isEmpty() && type != FieldType::Text && type != FieldType::Memo &&
+        type != FieldType::Double)
         return stored;
     return ledgerdisplay::valueText(field, valueOf(type, stored));
 }

@@ -58,7 +58,8 @@ struct Entry
 QString storedValue(const RecordStore& ledger, int field);
 QVariant valueOf(FieldType type, const QString& stored);
 // A stored value of a ledger field as the main window shows it (see ledger_display.h): a blank
-// number and a date never set as the empty text, a photograph by its size.
+// amount as 0, another blank number and a date never set as the empty text, a photograph by its
+// size.
 QString shownValue(int field, FieldType type, const QString& stored);
 
 // A change to one loan of the ledger (the current table). Made before the change, it keeps the

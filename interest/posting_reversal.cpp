@@ -159,6 +159,9 @@ Outcome reversePosting(Session& session, const trail::Entry& posting)
                   gbk::encode(texts::Reversal)
             : QByteArray();
 
+    // The trail names the posting by the moment its own row shows.
+    const QString note =
+        QStringLiteral("撤销") + minuteText(posting.at) + QStringLiteral("的") + posting.command;
     const QString journalPath = session.dataDir().path(filenames::Journal);
     {
         Transaction transaction(store);
@@ -167,8 +170,8 @@ Outcome reversePosting(Session& session, const trail::Entry& posting)
             transaction.isOpen() && (values.empty() || store.modify(values)) &&
             store.appendMemo(ledger::备, {history}) &&
             (!movedMoney || journal::recordPending(store, journalPath, journalLine)) &&
-            change.record(now, QStringLiteral("撤销") + what, posting.id) != 0 &&
-            ledger::stampHeader(store, now) && transaction.commit();
+            change.record(now, note, posting.id) != 0 && ledger::stampHeader(store, now) &&
+            transaction.commit();
         if (!written) {
             const QString why = store.lastError();
             store.goTo(record);

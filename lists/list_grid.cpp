@@ -152,7 +152,7 @@ void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
 // so that a change reads across the window; what a command did takes the last column.
 void setTrailCaptions(const QStringList& fieldNames, GridSource& source)
 {
-    static const int widths[] = {360, 190, 170, kAccountWidth, 200, 260, 260, 600};
+    static const int widths[] = {420, 190, 170, kAccountWidth, 200, 300, 300, 480};
     const int columns = std::min(int(fieldNames.size()), int(std::size(widths)));
     for (int field = 1; field <= columns; ++field)
         setCaption(source, field, {fieldNames[field - 1], widths[field - 1]});

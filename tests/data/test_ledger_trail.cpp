@@ -102,6 +102,8 @@ void TestLedgerTrail::storedValuesReadBackExactly_data()
         << int(ledger::金) << QVariant(0.1 + 0.2) << QStringLiteral("0.3");
     QTest::newRow("negative amount")
         << int(ledger::金) << QVariant(-12000.5) << QStringLiteral("-12,000.5");
+    QTest::newRow("loan repaid in full") << int(ledger::金) << QVariant(0.0) << QStringLiteral("0");
+    QTest::newRow("rate never given") << int(ledger::利率) << QVariant(0.0f) << QString();
     QTest::newRow("interest total")
         << int(ledger::息) << QVariant(1234567.0) << QStringLiteral("1,234,567");
     QTest::newRow("rate, a 32-bit real")

@@ -181,6 +181,8 @@ void TestPostingReversal::reversalPutsTheLoanBack()
     QCOMPARE(entries.size(), size_t(2));
     QCOMPARE(entries.at(0).command, QStringLiteral("撤销记帐"));
     QCOMPARE(entries.at(0).reverses, entries.at(1).id);
+    QCOMPARE(entries.at(0).note,
+             QStringLiteral("撤销2012年3月5日 09:00的") + entries.at(1).command);
     QVERIFY(reversal::reversiblePostings(f.store, f.clock.now()).empty());
     QCOMPARE(reversal::obstacle(f.store, entries.at(1)),
              QStringLiteral("这笔记帐已于2012年3月6日10时撤销过了"));
