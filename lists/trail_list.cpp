@@ -9,6 +9,9 @@
 #include "lists/list_grid.h"
 #include "lists/list_table.h"
 
+#include <QStringList>
+#include <QVector>
+
 namespace traillist {
 
 namespace {
@@ -37,39 +40,21 @@ QString shown(int field, const QString& stored)
     return trail::shownValue(field, typeOf(field), stored).simplified();
 }
 
-// The list table holds names and accounts, so it is keyed like every other list.
-bool writeList(Session& session, const std::vector<trail::Entry>& entries, QString* error)
+// The list's columns, in order (see listFields()).
+enum Column
 {
-    RecordStore& store = session.store();
-    const QString current = store.current();
-    const QString path = listtable::path(session);
-    bool ok = store.create(path, listFields(), tablekeys::ledgerPassword()) &&
-              store.open(path, listtable::kAlias, tablekeys::ledgerPassword());
-    if (ok) {
-        Transaction transaction(store);
-        ok = transaction.isOpen();
-        for (const trail::Entry& entry : entries) {
-            for (const QStringList& row : entryRows(entry)) {
-                QVector<QVariant> values;
-                values.reserve(row.size());
-                for (const QString& text : row)
-                    values.append(text);
-                ok = ok && store.addRecord(values);
-            }
-        }
-        ok = ok && transaction.commit();
-    }
-    if (!ok)
-        listtable::fail(session, error, QStringLiteral("无法写入列表"));
-    store.close(listtable::kAlias);
-    store.setCurrent(current);
-    session.FormMode = listgrid::kCustomColumns;
-    session.ListKind = kListKind;
-    return ok;
-}
+    Moment,
+    Command,
+    Name,
+    Account,
+    Field,
+    Before,
+    After,
+    Note,
+    ColumnCount,
+};
 
-} // namespace
-
+// The rows of one entry, each with ColumnCount texts.
 QVector<QStringList> entryRows(const trail::Entry& entry)
 {
     QString note = entry.note;
@@ -106,6 +91,39 @@ QVector<QStringList> entryRows(const trail::Entry& entry)
         rows.append(first);
     return rows;
 }
+
+// The list table holds names and accounts, so it is keyed like every other list.
+bool writeList(Session& session, const std::vector<trail::Entry>& entries, QString* error)
+{
+    RecordStore& store = session.store();
+    const QString current = store.current();
+    const QString path = listtable::path(session);
+    bool ok = store.create(path, listFields(), tablekeys::ledgerPassword()) &&
+              store.open(path, listtable::kAlias, tablekeys::ledgerPassword());
+    if (ok) {
+        Transaction transaction(store);
+        ok = transaction.isOpen();
+        for (const trail::Entry& entry : entries) {
+            for (const QStringList& row : entryRows(entry)) {
+                QVector<QVariant> values;
+                values.reserve(row.size());
+                for (const QString& text : row)
+                    values.append(text);
+                ok = ok && store.addRecord(values);
+            }
+        }
+        ok = ok && transaction.commit();
+    }
+    if (!ok)
+        listtable::fail(session, error, QStringLiteral("无法写入列表"));
+    store.close(listtable::kAlias);
+    store.setCurrent(current);
+    session.FormMode = listgrid::kCustomColumns;
+    session.ListKind = kListKind;
+    return ok;
+}
+
+} // namespace
 
 bool fillLoanTrail(Session& session, int record, QString* error)
 {

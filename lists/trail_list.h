@@ -4,8 +4,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 class Session;
 
@@ -18,23 +16,6 @@ namespace traillist {
 // The list kind of a trail list: its grid has no totals.
 inline const QString kListKind = QStringLiteral("修改记录");
 inline const QString kNoLoan = QStringLiteral("您还未选中客户");
-
-// The list's columns, in order.
-enum Column
-{
-    Moment,
-    Command,
-    Name,
-    Account,
-    Field,
-    Before,
-    After,
-    Note,
-    ColumnCount,
-};
-
-// The rows of one entry, each with ColumnCount texts.
-QVector<QStringList> entryRows(const trail::Entry& entry);
 
 // Fills the list table with the trail of the loan at the ledger's record (the ledger must be
 // current), or with every entry from the start of from to the end of to. Sets the list context

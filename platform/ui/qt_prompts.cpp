@@ -156,6 +156,8 @@ std::optional<int> QtPrompts::inputInt(const QString& title, const QString& prom
 std::optional<int> QtPrompts::chooseItem(const QString& title, const QString& prompt,
                                          const QStringList& items, int current)
 {
+    if (items.isEmpty())
+        return std::nullopt;
     QDialog dialog(m_parent);
     dialog.setWindowTitle(title);
     auto* list = new QListWidget(&dialog);
@@ -175,7 +177,7 @@ std::optional<int> QtPrompts::chooseItem(const QString& title, const QString& pr
     layout->addWidget(list);
     layout->addWidget(buttons);
     list->setFocus();
-    if (items.isEmpty() || dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
         return std::nullopt;
     return list->currentRow();
 }
