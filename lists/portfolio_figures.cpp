@@ -76,13 +76,13 @@ void add(Bar& bar, int record, double amount)
     bar.records.push_back(record);
 }
 
-// "2026年12月" for the first month and every January, "2月" for the others.
+// "2月", and "2027年1月" for a January, where the year changes.
 QStringList monthNames(const QDate& first, int count)
 {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QDate month = first.addMonths(i);
-        names << (i == 0 || month.month() == 1
+        names << (month.month() == 1
                       ? QStringLiteral("%1年%2月").arg(month.year()).arg(month.month())
                       : QStringLiteral("%1月").arg(month.month()));
     }

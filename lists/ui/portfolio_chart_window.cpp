@@ -20,7 +20,6 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -39,17 +38,17 @@ namespace {
 // The page as drawn on screen and on paper: about the shape of an A4 sheet.
 constexpr int kPageWidth = 1120;
 constexpr int kChartHeight = 300;
-constexpr int kVillagesHeight = 470;
 const QMarginsF kPrintMargins(10.0, 10.0, 10.0, 10.0); // millimetres
 
 // A bar's category as the axis shows it: with its number of loans when the chart has one series.
-QString categoryLabel(const portfolio::Chart& chart, int category, bool horizontal)
+QString categoryLabel(const portfolio::Chart& chart, int category)
 {
     const QString name = chart.categories.at(category);
     if (chart.bars.size() != 1)
         return name;
     const QString count = intText(chart.bar(0, category).tally.count) + QStringLiteral("笔");
-    return name + (horizontal ? QStringLiteral("  ") : QStringLiteral("\n")) + count;
+    // Axis labels are rich text: a line break is a tag.
+    return name + QStringLiteral("<br>") + count;
 }
 
 // The text said in place of the axes of a chart without loans, kept in the middle of its plot.
@@ -128,8 +127,8 @@ PortfolioChartWindow::PortfolioChartWindow(Session& session, const ListHost& hos
     grid->addWidget(makeView(ChartKind::Villages), 4, 0, 1, 2);
     pageLayout->addLayout(grid);
     const int headingHeight = m_heading->sizeHint().height() + 2 * pageLayout->spacing();
-    m_page->setFixedSize(kPageWidth, headingHeight + 4 * (kChartHeight + grid->spacing()) +
-                                         kVillagesHeight + 2 * pageLayout->contentsMargins().top());
+    m_page->setFixedSize(kPageWidth, headingHeight + 5 * (kChartHeight + grid->spacing()) +
+                                         2 * pageLayout->contentsMargins().top());
     pageLayout->activate();
 
     auto* scroll = new QScrollArea(this);
@@ -149,7 +148,6 @@ QString PortfolioChartWindow::heading() const
 QChartView* PortfolioChartWindow::makeView(ChartKind kind)
 {
     const portfolio::Chart& figures = m_figures.chart(kind);
-    const bool horizontal = kind == ChartKind::Villages;
     auto* chart = new QChart;
     chart->setTitle(figures.title);
     QFont titleFont = chart->titleFont();
@@ -165,9 +163,7 @@ QChartView* PortfolioChartWindow::makeView(ChartKind kind)
         sayEmpty(chart, figures.emptyText);
     } else {
         const portfolio::AmountUnit unit = portfolio::amountUnit(figures.largestAmount());
-        QAbstractBarSeries* series =
-            horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                       : new QBarSeries;
+        auto* series = new QBarSeries;
         for (int s = 0; s < figures.seriesNames.size(); ++s) {
             auto* set = new QBarSet(figures.seriesNames.at(s));
             for (int c = 0; c < figures.categories.size(); ++c)
@@ -194,7 +190,10 @@ QChartView* PortfolioChartWindow::makeView(ChartKind kind)
 
         auto* categories = new QBarCategoryAxis;
         for (int c = 0; c < figures.categories.size(); ++c)
-            categories->append(categoryLabel(figures, c, horizontal));
+            categories->append(categoryLabel(figures, c));
+        QFont labelFont = categories->labelsFont();
+        labelFont.setPointSize(8);
+        categories->setLabelsFont(labelFont);
         auto* amounts = new QCategoryAxis;
         const std::vector<double> ticks =
             portfolio::axisTicks(figures.largestAmount() / unit.divisor);
@@ -204,17 +203,15 @@ QChartView* PortfolioChartWindow::makeView(ChartKind kind)
         amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         amounts->setTitleText(figures.amountName + QStringLiteral("（") + unit.name +
                               QStringLiteral("）"));
-        chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-        chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+        chart->addAxis(categories, Qt::AlignBottom);
+        chart->addAxis(amounts, Qt::AlignLeft);
         series->attachAxis(categories);
         series->attachAxis(amounts);
-        if (horizontal)
-            categories->setReverse(true); // the largest at the top
     }
 
     auto* view = new QChartView(chart, m_page);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(horizontal ? kVillagesHeight : kChartHeight);
+    view->setFixedHeight(kChartHeight);
     m_views[size_t(kind)] = view;
     return view;
 }
@@ -243,7 +240,12 @@ int PortfolioChartWindow::drawPage(QPagedPaintDevice& device) const
         std::min(qreal(area.width()) / m_page->width(), qreal(area.height()) / m_page->height());
     painter.translate((area.width() - m_page->width() * scale) / 2, 0);
     painter.scale(scale, scale);
-    m_page->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_heading->render(&painter, m_heading->pos(), QRegion(), QWidget::DrawChildren);
+    // The charts' scenes are drawn directly, as shapes: a view rendered as a widget leaves parts of
+    // the legends out on paper.
+    for (const QChartView* view : m_views)
+        view->scene()->render(&painter, QRectF(view->mapTo(m_page, QPoint()), view->size()),
+                              view->sceneRect());
     painter.end();
     return 1;
 }

@@ -108,8 +108,8 @@ private slots:
         due << QStringLiteral("5500:己");
         QTest::newRow("falling due, by the extension where it replaces the due date")
             << ChartKind::Due
-            << QStringList{QStringLiteral("已逾期")} + months(12, QStringLiteral("2026年6月"))
-            << due << QStringList();
+            << QStringList{QStringLiteral("已逾期")} + months(12, QStringLiteral("6月")) << due
+            << QStringList();
         QTest::newRow("overdue days")
             << ChartKind::Overdue
             << QStringList{QStringLiteral("1-30天"), QStringLiteral("31-90天"),
