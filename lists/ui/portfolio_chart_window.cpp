@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 
 using portfolio::ChartKind;
 
@@ -43,11 +44,11 @@ const QMarginsF kPrintMargins(10.0, 10.0, 10.0, 10.0); // millimetres
 // A bar's category as the axis shows it: with its number of loans when the chart has one series.
 QString categoryLabel(const portfolio::Chart& chart, int category)
 {
-    const QString name = chart.categories.at(category);
     if (chart.bars.size() != 1)
-        return name;
+        return chart.categories.at(category);
+    // Axis labels with a tag are read as rich text: a village's name is escaped.
+    const QString name = chart.categories.at(category).toHtmlEscaped();
     const QString count = intText(chart.bar(0, category).tally.count) + QStringLiteral("笔");
-    // Axis labels are rich text: a line break is a tag.
     return name + QStringLiteral("<br>") + count;
 }
 
@@ -78,29 +79,20 @@ PortfolioChartWindow::PortfolioChartWindow(Session& session, const ListHost& hos
     resize(kPageWidth + 60, 860);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const QString& text, void (PortfolioChartWindow::*run)()) {
+    const auto button = [this, buttons](const QString& text, const std::function<void()>& run) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, run);
         buttons->addWidget(b);
     };
-    button(QStringLiteral("打印预览"), &PortfolioChartWindow::printPreview);
-    auto* printButton = new QPushButton(QStringLiteral("打印"), this);
-    printButton->setAutoDefault(false);
-    connect(printButton, &QPushButton::clicked, this, [this] { print(); });
-    buttons->addWidget(printButton);
-    auto* pdf = new QPushButton(QStringLiteral("存为PDF"), this);
-    pdf->setAutoDefault(false);
-    connect(pdf, &QPushButton::clicked, this, &PortfolioChartWindow::saveAsPdf);
-    buttons->addWidget(pdf);
-    auto* picture = new QPushButton(QStringLiteral("存为图片"), this);
-    picture->setAutoDefault(false);
-    connect(picture, &QPushButton::clicked, this, &PortfolioChartWindow::saveAsPicture);
-    buttons->addWidget(picture);
+    button(QStringLiteral("打印预览"), [this] { printPreview(); });
+    button(QStringLiteral("打印"), [this] { print(); });
+    button(QStringLiteral("存为PDF"), [this] { saveAsPdf(); });
+    button(QStringLiteral("存为图片"), [this] { saveAsPicture(); });
     buttons->addStretch();
     buttons->addWidget(new QLabel(QStringLiteral("单击柱条，列出其中的贷款"), this));
     buttons->addStretch();
-    button(QStringLiteral("关闭"), &PortfolioChartWindow::reject);
+    button(QStringLiteral("关闭"), [this] { reject(); });
 
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("page"));
