@@ -38,18 +38,10 @@ void fillInterestAndRateLines(const RecordStore& store, float accruedInterest, L
 
 } // namespace
 
-QDateTime effectiveDueDate(const QDateTime& due, const QDateTime& extension)
-{
-    const bool extended = !isNoDate(extension) && !lessThan(daysBetween(extension, due), 0.0);
-    return extended ? extension : due;
-}
-
 QString overdueDaysText(const QDateTime& due, const QDateTime& extension, const QDateTime& now)
 {
-    const double days = daysBetween(now, effectiveDueDate(due, extension));
-    if (lessThan(days, 0.0))
-        return {};
-    return intText(truncateToInteger(days)) + QStringLiteral("天");
+    const std::optional<qint64> days = overdueDays(due, extension, now);
+    return days ? intText(*days) + QStringLiteral("天") : QString();
 }
 
 LoanDisplay currentLoanDisplay(Session& session)

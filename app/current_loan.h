@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/due_dates.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -21,10 +23,6 @@ struct LoanDisplay
 // that is not a mortgage the interest owed up to now is computed first, which leaves it in
 // session.AccruedInterest. The photographs are read here and only here.
 LoanDisplay currentLoanDisplay(Session& session);
-
-// The day a loan falls due: the extension date when that lies at or after the due date, else the
-// due date. An unset extension date lies before any due date.
-QDateTime effectiveDueDate(const QDateTime& due, const QDateTime& extension);
 
 // The overdue-days text: the whole days (fraction dropped) from the due date, or from the
 // extension date when that lies at or after the due date, up to now, followed by "天"; empty

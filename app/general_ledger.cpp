@@ -2,6 +2,7 @@
 
 #include "data/data_dir.h"
 #include "data/ledger.h"
+#include "data/loan_classes.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/table_keys.h"
@@ -16,15 +17,6 @@ namespace generalledger {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-
-template <std::size_t N> int classIndex(const std::array<QString, N>& classes, const QString& name)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (classes[i] == name)
-            return int(i);
-    }
-    return -1;
-}
 
 int yearOf(const RecordStore& store, int field)
 {
@@ -77,21 +69,6 @@ bool writeSummaryTable(Session& session, QString* error)
 
 } // namespace
 
-const std::array<QString, 4>& fourLevelClasses()
-{
-    static const std::array<QString, 4> classes = {QStringLiteral("正常"), QStringLiteral("逾期"),
-                                                   QStringLiteral("呆滞"), QStringLiteral("呆账")};
-    return classes;
-}
-
-const std::array<QString, 5>& fiveLevelClasses()
-{
-    static const std::array<QString, 5> classes = {QStringLiteral("正常"), QStringLiteral("关注"),
-                                                   QStringLiteral("次级"), QStringLiteral("可疑"),
-                                                   QStringLiteral("损失")};
-    return classes;
-}
-
 Summary readSummary(Session& session)
 {
     RecordStore& store = session.store();
@@ -125,10 +102,10 @@ Summary readSummary(Session& session)
             totals.interestCollected.add(interest);
         if (!nearlyZero(principal))
             totals.principalCollected.add(principal);
-        const int five = classIndex(fiveLevelClasses(), store.text(ledger::类));
+        const int five = loanclasses::fiveLevelIndex(store.text(ledger::类));
         if (five >= 0)
             totals.fiveLevel[std::size_t(five)].add(balance);
-        const int four = classIndex(fourLevelClasses(), store.text(ledger::旧类));
+        const int four = loanclasses::fourLevelIndex(store.text(ledger::旧类));
         if (four >= 0)
             totals.fourLevel[std::size_t(four)].add(balance);
 
@@ -160,13 +137,13 @@ QString summaryText(const Totals& totals)
             QStringLiteral("笔      ") + kLineEnd;
     text += kLineEnd + kLineEnd;
     text += QStringLiteral("其中四级分类:") + kLineEnd;
-    for (std::size_t i = 0; i < fourLevelClasses().size(); ++i)
-        text += fourLevelClasses()[i] + QStringLiteral(": ") + tallyText(totals.fourLevel[i], gap) +
-                kLineEnd;
+    for (std::size_t i = 0; i < loanclasses::fourLevel().size(); ++i)
+        text += loanclasses::fourLevel()[i] + QStringLiteral(": ") +
+                tallyText(totals.fourLevel[i], gap) + kLineEnd;
     text += kLineEnd + QStringLiteral("其中五级分类:") + kLineEnd;
-    for (std::size_t i = 0; i < fiveLevelClasses().size(); ++i)
-        text += fiveLevelClasses()[i] + QStringLiteral(": ") + tallyText(totals.fiveLevel[i], gap) +
-                kLineEnd;
+    for (std::size_t i = 0; i < loanclasses::fiveLevel().size(); ++i)
+        text += loanclasses::fiveLevel()[i] + QStringLiteral(": ") +
+                tallyText(totals.fiveLevel[i], gap) + kLineEnd;
     text += kLineEnd + QStringLiteral("其中按科目分:见右表");
 
     const QString yearGap = QStringLiteral("  ");

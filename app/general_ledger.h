@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tally.h"
+
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -21,23 +23,7 @@ constexpr qint64 kClosingAccount = 9999999999999;
 // An account number's subject: the account integer-divided by this.
 constexpr qint64 kSubjectDivisor = 1000000;
 
-// The four-level classes ("正常", "逾期", "呆滞", "呆账") and the five-level classes ("正常",
-// "关注", "次级", "可疑", "损失"), in the order the summary lists them.
-const std::array<QString, 4>& fourLevelClasses();
-const std::array<QString, 5>& fiveLevelClasses();
-
-// An amount in yuan with the number of loans it was summed over.
-struct Tally
-{
-    double amount = 0.0;
-    int count = 0;
-
-    void add(double value)
-    {
-        amount += value;
-        ++count;
-    }
-};
+using ::Tally;
 
 // The totals over every record from 2 to the last. "This year" is the year of the clock's today.
 struct Totals
@@ -46,8 +32,8 @@ struct Totals
     Tally granted;                    // 金 + b of every record whose 借 lies in this year
     Tally interestCollected;          // x of every record whose x is not 0
     Tally principalCollected;         // b of every record whose b is not 0
-    std::array<Tally, 4> fourLevel{}; // 金 by 旧类, in the order of fourLevelClasses()
-    std::array<Tally, 5> fiveLevel{}; // 金 by 类, in the order of fiveLevelClasses()
+    std::array<Tally, 4> fourLevel{}; // 金 by 旧类, in the order of loanclasses::fourLevel()
+    std::array<Tally, 5> fiveLevel{}; // 金 by 类, in the order of loanclasses::fiveLevel()
 };
 
 // One row of the list view: the named loans of one subject.

@@ -1,7 +1,7 @@
 #include "app/reminder_texts.h"
 
-#include "app/current_loan.h"
 #include "data/data_dir.h"
+#include "data/due_dates.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"

@@ -201,6 +201,12 @@ public:
                           const std::optional<QString>& password = std::nullopt);
     bool sortWhere(const QString& target, const QString& keyField, const SqlCondition& condition,
                    const std::optional<QString>& password = std::nullopt);
+    // Like copyRecords(), with the records given by number (in the order given): for a caller
+    // that has already chosen them in a read of its own, so that nothing is read twice. Records
+    // marked deleted are left out; a number outside the table fails the copy and changes nothing.
+    bool copyRecordsAt(const QString& target, const std::vector<int>& records,
+                       const QStringList& fieldNames = {},
+                       const std::optional<QString>& password = std::nullopt);
     // Adds the matching records of the table open under sourceAlias to the current table;
     // fields are matched by name (case-insensitive), fields missing in the source stay blank.
     bool append(const QString& sourceAlias, const Condition& condition = {});

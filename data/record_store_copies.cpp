@@ -128,6 +128,20 @@ std::vector<int> RecordStore::matching(const Condition& condition) const
     return positions;
 }
 
+bool RecordStore::copyRecordsAt(const QString& target, const std::vector<int>& records,
+                                const QStringList& fieldNames,
+                                const std::optional<QString>& password)
+{
+    Table* table = currentTable();
+    if (!table)
+        return false;
+    for (const int record : records) {
+        if (record < 1 || record > table->count)
+            return fail(QStringLiteral("没有第 %1 条记录").arg(record));
+    }
+    return copyInOrder(target, records, fieldNames, password);
+}
+
 bool RecordStore::copyRecords(const QString& target, const Condition& condition,
                               const QStringList& fieldNames, const std::optional<QString>& password)
 {
@@ -276,7 +290,8 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                 const bool ok = exec(db,
                                      insert("o.seq * " + QByteArray::number(kOrderGap)) +
                                          " FROM temp.copy_order AS o CROSS JOIN main.tb_records "
-                                         "AS r ON r.rowid = o.src ORDER BY o.seq",
+                                         "AS r ON r.rowid = o.src WHERE r.del = 0 "
+                                         "ORDER BY o.seq",
                                      why);
                 exec(db, "PRAGMA main.cache_size = " + usualCache);
                 dropOrderTable();
@@ -310,7 +325,9 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             // whole table does.
             if (positions.size() == size_t(table->count) &&
                 std::is_sorted(positions.begin(), positions.end()))
-                return exec(db, insert(table->copiedKey()) + " FROM main.tb_records AS r" + inOrder,
+                return exec(db,
+                            insert(table->copiedKey()) +
+                                " FROM main.tb_records AS r WHERE r.del = 0" + inOrder,
                             why);
             if (!makeOrderTable())
                 return false;

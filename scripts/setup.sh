@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config clang
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
     libsqlcipher-dev sqlcipher libsodium-dev libzstd-dev
     libbenchmark-dev libxlsxwriter-dev unzip
     libminizip-dev libfreexl-dev

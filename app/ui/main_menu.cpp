@@ -75,6 +75,8 @@ const std::vector<Row>& menuTable()
         {2, QStringLiteral("&4.本月需还按揭户"), C::NoticeMortgagesThisMonth},
         {2, QStringLiteral("&5.下月需还按揭户"), C::NoticeMortgagesNextMonth},
         {1, QStringLiteral("&O.打印开始"), C::PrintStart},
+        {1, {}, {}},
+        {1, QStringLiteral("&T.贷款结构图"), C::PortfolioCharts},
 
         {0, QStringLiteral("&Q.其他功能"), {}},
         {1, QStringLiteral("&W.项目查找"), C::ItemSearch},

@@ -52,6 +52,7 @@ enum class MenuCommand
     NoticeMortgagesThisMonth,
     NoticeMortgagesNextMonth,
     PrintStart,
+    PortfolioCharts,
     // "&Q.其他功能"
     ItemSearch,
     LoanYear,

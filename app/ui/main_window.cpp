@@ -27,6 +27,7 @@
 #include "interest/ui/rate_table_editor.h"
 #include "interest/ui/repayment_dialog.h"
 #include "lists/range_queries.h"
+#include "lists/ui/chart_commands.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/notice_commands.h"
 #include "lists/ui/query_commands.h"
@@ -396,6 +397,9 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::PrintStart:
         printLargeText(m_session, m_listHost);
+        break;
+    case MenuCommand::PortfolioCharts:
+        showPortfolioCharts(m_session, m_listHost);
         break;
     case MenuCommand::GeneralLedger:
         showGeneralLedger(m_session, m_controls, [this] { refresh(); });

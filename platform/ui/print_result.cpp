@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 PrintResult printToPdf(const QString& dir, const QString& pattern,
                        const std::function<int(QPrinter& printer)>& draw)
@@ -22,6 +24,39 @@ PrintResult printToPdf(const QString& dir, const QString& pattern,
     result.outcome = PrintResult::Outcome::SavedAsPdf;
     result.pdfPath = path;
     return result;
+}
+
+PrintResult printPages(const std::function<int(QPrinter& printer)>& draw,
+                       const QString& pdfFallbackDir, const QString& pdfPattern, QWidget* parent,
+                       const PrintSteps& steps,
+                       const std::function<void(QPrinter& printer)>& prepare)
+{
+    PrintResult result;
+    const bool hasPrinter =
+        steps.hasPrinter ? steps.hasPrinter() : !QPrinterInfo::availablePrinters().isEmpty();
+    if (hasPrinter) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (prepare)
+            prepare(printer);
+        const bool chosen = steps.choosePrinter
+                                ? steps.choosePrinter(printer)
+                                : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
+        if (!chosen) {
+            result.outcome = PrintResult::Outcome::Cancelled;
+            return result;
+        }
+        if (draw(printer) > 0 && printer.printerState() != QPrinter::Error)
+            result.outcome = PrintResult::Outcome::Printed;
+        else
+            result.error = QStringLiteral("打印失败");
+        return result;
+    }
+
+    return printToPdf(pdfFallbackDir, pdfPattern, [&](QPrinter& printer) {
+        if (prepare)
+            prepare(printer);
+        return draw(printer);
+    });
 }
 
 void reportPrintResult(Prompts& prompts, const PrintResult& result, const QString& what)

@@ -5,9 +5,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStringList>
 #include <cmath>
 
@@ -154,29 +152,8 @@ QList<PrintedPage> printSheetsTo(const QStringList& sheets, QPagedPaintDevice& d
 PrintResult printText(const QStringList& sheets, const QString& pdfFallbackDir, QWidget* parent,
                       const TextPrintSteps& steps)
 {
-    PrintResult result;
-    const bool hasPrinter =
-        steps.hasPrinter ? steps.hasPrinter() : !QPrinterInfo::availablePrinters().isEmpty();
-    if (hasPrinter) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageMargins(kMargins, QPageLayout::Millimeter);
-        const bool chosen = steps.choosePrinter
-                                ? steps.choosePrinter(printer)
-                                : QPrintDialog(&printer, parent).exec() == QDialog::Accepted;
-        if (!chosen) {
-            result.outcome = PrintResult::Outcome::Cancelled;
-            return result;
-        }
-        if (!printSheetsTo(sheets, printer).isEmpty() && printer.printerState() != QPrinter::Error)
-            result.outcome = PrintResult::Outcome::Printed;
-        else
-            result.error = QStringLiteral("打印失败");
-        return result;
-    }
-
-    return printToPdf(pdfFallbackDir, QStringLiteral("文本打印%1.pdf"),
-                      [&sheets](QPrinter& printer) {
-                          printer.setPageMargins(kMargins, QPageLayout::Millimeter);
-                          return int(printSheetsTo(sheets, printer).size());
-                      });
+    return printPages(
+        [&sheets](QPrinter& printer) { return int(printSheetsTo(sheets, printer).size()); },
+        pdfFallbackDir, QStringLiteral("文本打印%1.pdf"), parent, steps,
+        [](QPrinter& printer) { printer.setPageMargins(kMargins, QPageLayout::Millimeter); });
 }

@@ -11,16 +11,8 @@ class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
-// The steps of printing that talk to the machine and the officer, replaceable so that a test
-// neither needs a printer nor opens a dialog. Empty members take the platform's own.
-struct TextPrintSteps
-{
-    // True when the machine has a printer; by default when the platform lists any.
-    std::function<bool()> hasPrinter;
-    // Lets the officer choose the printer and its settings; false when cancelled. By default the
-    // platform's print dialog over the parent widget.
-    std::function<bool(QPrinter& printer)> choosePrinter;
-};
+// The steps of printing that talk to the machine and the officer (see print_result.h).
+using TextPrintSteps = PrintSteps;
 
 // One page as printed: the size of its font in points and its lines, a line wider than the page
 // continued on the next printed line.

@@ -145,6 +145,8 @@ private slots:
             {print, QStringLiteral("&N.列出清单"), QStringLiteral("&3.不良贷款"),
              QStringLiteral("按风险(五级)分")},
             MenuCommand::ListBadByRisk, "", true);
+        row("charts of the book", {print, QStringLiteral("&T.贷款结构图")},
+            MenuCommand::PortfolioCharts, "", true);
         row("notice next month",
             {print, QStringLiteral("&M.催收通知"), QStringLiteral("&5.下月需还按揭户")},
             MenuCommand::NoticeMortgagesNextMonth, "", true);
@@ -235,6 +237,14 @@ private slots:
         QCOMPARE(collect.at(6)->text(), QStringLiteral("&$.按揭计算"));
         QVERIFY(collect.at(7)->isSeparator());
         QCOMPARE(collect.at(8)->text(), QStringLiteral("&V.撤销记帐"));
+
+        const QList<QAction*> print =
+            findAction(bar, {QStringLiteral("&D.资料打印")})->menu()->actions();
+        QCOMPARE(captionsOf(print),
+                 (QStringList{QStringLiteral("&N.列出清单"), QStringLiteral("&K.还款证明"),
+                              QStringLiteral("&M.催收通知"), QStringLiteral("&O.打印开始"),
+                              QString(), QStringLiteral("&T.贷款结构图")}));
+        QVERIFY(print.at(4)->isSeparator());
 
         QMenu* tree = window.menu().treeMenu();
         QCOMPARE(tree->title(), QStringLiteral("右健"));

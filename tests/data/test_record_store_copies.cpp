@@ -1,6 +1,7 @@
 // Copies, sorts and appends of a table.
 #include "tests/data/record_store_fixture.h"
 
+#include <QFile>
 #include <QTest>
 
 class TestRecordStoreCopies : public RecordStoreFixture
@@ -80,6 +81,25 @@ private slots:
         // An open table is never overwritten by a copy.
         QVERIFY(store.setCurrent(QStringLiteral("t")));
         QVERIFY(!store.copyRecords(path(QStringLiteral("copy.qmv"))));
+    }
+
+    void copyOfRecordsByNumber()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("numbered.qmv"));
+        QVERIFY(store.goTo(3));
+        QVERIFY(store.deleteRecord());
+        // Some records, and every record in order: a record marked deleted is left out of both.
+        QVERIFY2(store.copyRecordsAt(path(QStringLiteral("some.qmv")), {1, 3, 4}),
+                 qPrintable(store.lastError()));
+        QVERIFY(store.copyRecordsAt(path(QStringLiteral("every.qmv")), {1, 2, 3, 4, 5}));
+        QCOMPARE(store.recordNumber(), 3);
+        QVERIFY(!store.copyRecordsAt(path(QStringLiteral("beyond.qmv")), {2, 6}));
+        QVERIFY(!QFile::exists(path(QStringLiteral("beyond.qmv"))));
+        QVERIFY(store.open(path(QStringLiteral("some.qmv")), QStringLiteral("s"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("甲,丁").split(QLatin1Char(',')));
+        QVERIFY(store.open(path(QStringLiteral("every.qmv")), QStringLiteral("e"), kPassword));
+        QCOMPARE(names(store), QStringLiteral("甲,乙,丁,戊").split(QLatin1Char(',')));
     }
 
     void copyOfRecordsContaining_data()
