@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace sqlite_util {
 
@@ -201,17 +202,47 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
         sqlite3_close_v2(db);
         return nullptr;
     }
-    exec(db, "PRAGMA cell_size_check = ON");
+    configureConnection(db);
     sqlite3_create_function_v2(db, "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                nullptr, containsNoCase, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "gbk", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
-    // Sorts run inside the engine; rows it sets aside while sorting stay in memory rather than in
-    // temporary files, which the engine would write without the key.
-    exec(db, "PRAGMA temp_store = MEMORY");
     return db;
 }
 
 } // namespace
+
+void configureConnection(sqlite3* db)
+{
+    // Sorts, order tables and index builds keep what they set aside in memory: the engine would
+    // write it to temporary files without the key.
+    exec(db, "PRAGMA temp_store = MEMORY");
+    // A record whose stated sizes do not fit its page is reported as damage instead of being read
+    // past the page's end.
+    exec(db, "PRAGMA cell_size_check = ON");
+    // The kill-safe commit: the original of every page a change touches goes to the journal
+    // beside the file, both reach the disk before the change counts, and the journal is deleted
+    // after, so a kill or a power loss leaves the state before or after a change, never between.
+    // These are the engine's own defaults, stated so that they hold whatever it was built with.
+    exec(db, "PRAGMA journal_mode = DELETE");
+    exec(db, "PRAGMA synchronous = FULL");
+    // Every page read is deciphered and checked, which costs far more than the read. 8 MiB keeps
+    // the upper levels of the records' tree and the whole order index of a 100,000-loan ledger
+    // (about 3 MiB) deciphered while the records are gone to one by one; whole-table work raises
+    // it for its duration (RecordStore::holdWholeTable()).
+    setCacheKb(db, kUsualCacheKb);
+}
+
+qint64 wholeFileCacheKb(const QString& path)
+{
+    // A tenth over the file: an update builds new pages beside those it replaces.
+    const qint64 kb = QFileInfo(path).size() / 1024 * 11 / 10;
+    return std::clamp(kb, kUsualCacheKb, kLargestCacheKb);
+}
+
+bool setCacheKb(sqlite3* db, qint64 kb)
+{
+    return exec(db, "PRAGMA main.cache_size = -" + QByteArray::number(kb));
+}
 
 QByteArray newFileKey(const QString& password, sqlite3* db)
 {
