@@ -81,6 +81,9 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
     RecordStore& store = session.store();
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    // The check, the pass and the write each go through every page: kept, each is deciphered
+    // once, and the changed pages stay in memory until the commit writes them.
+    const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString damaged;
@@ -92,8 +95,6 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
     bool ok = false;
     {
         Transaction transaction(store);
-        // The check read every page; the pass and the write read them again.
-        const WholeTableHold hold(store);
         ok = transaction.isOpen() && computeAndWrite(session, unreckoned) &&
              trail::recordLedgerChange(store, session.clock().now(), QStringLiteral("应收利息预测"),
                                        QStringLiteral("各户应收利息写入jl"),
