@@ -46,7 +46,7 @@ bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
 void configureConnection(sqlite3* db);
 // The page cache of the connection's main file, in KiB: the usual one, and the one that holds the
 // whole file at path (at most kLargestCacheKb), for work that reads the whole table more than once.
-constexpr qint64 kUsualCacheKb = 8 * 1024;
+constexpr qint64 kUsualCacheKb = 2000;
 constexpr qint64 kLargestCacheKb = 256 * 1024;
 qint64 wholeFileCacheKb(const QString& path);
 bool setCacheKb(sqlite3* db, qint64 kb);
