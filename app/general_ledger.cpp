@@ -158,6 +158,12 @@ QString summaryText(const Totals& totals)
 
 bool openGeneralLedger(Session& session, Summary* summary, QString* error)
 {
+    RecordStore& store = session.store();
+    if (store.current() != ledger::kAlias)
+        ledger::open(store, session.dataDir().root());
+    // The pass reads every page and the sort reads the named loans' pages again: kept, each is
+    // deciphered once.
+    const WholeTableHold hold(store);
     *summary = readSummary(session);
     const bool written =
         !session.store().progress().cancelled() && writeSummaryTable(session, error);

@@ -219,8 +219,14 @@ void BM_ForecastCommand(benchmark::State& state)
         const SteadyClock::time_point start = SteadyClock::now();
         QString error;
         GridSource grid;
-        if (!interestforecast::writeForecast(*session, &error) ||
-            !interestforecast::fillList(*session, &error) || !listgrid::build(*session, grid)) {
+        bool listed = false;
+        {
+            // As the command keeps the ledger's pages while it forecasts and lists.
+            const WholeTableHold hold(session->store());
+            listed = interestforecast::writeForecast(*session, &error) &&
+                     interestforecast::fillList(*session, &error);
+        }
+        if (!listed || !listgrid::build(*session, grid)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }

@@ -302,8 +302,7 @@ ImageConnection::ImageConnection(const QByteArray& image)
         m_db = nullptr;
         return;
     }
-    // Sorts and indexes built while copying stay in memory too.
-    exec(m_db, "PRAGMA temp_store = MEMORY");
+    configureConnection(m_db);
 }
 
 ImageConnection::~ImageConnection()

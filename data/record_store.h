@@ -164,8 +164,14 @@ public:
     // Whole-column changes run inside the engine, from record fromRecord to the last.
     // Marks every record whose number field (a blank one reads 0) lies within tolerance of value.
     bool markDeletedWhereNear(int field, double value, double tolerance, int fromRecord = 1);
-    // Writes the values, converted to their fields' types, into every record in one pass.
+    // Writes the values, converted to their fields' types, into every record in one pass;
+    // records that hold them already are left as they are.
     bool writeToAll(const std::vector<std::pair<int, QVariant>>& values, int fromRecord = 1);
+    // Writes into field of each record (by number) its own value, converted to the field's type,
+    // as one statement inside the engine (atomic by itself, or part of the open transaction). A
+    // record named twice takes its last value. Nothing is written when a record number lies
+    // outside the records or a value does not suit the field.
+    bool writeToRecords(int field, const std::vector<std::pair<int, QVariant>>& values);
     // Sets setField to setValue in every record from fromRecord on whose matchField equals
     // matchValue, as one statement inside the engine (atomic by itself, or part of the open
     // transaction). Texts match exactly, character for character; a blank value (empty text, 0,
@@ -321,6 +327,15 @@ public:
     WorkProgress* watchProgress(WorkProgress* work);
     WorkProgress& progress();
 
+    // While held, the current table's connection keeps every page it reads deciphered in memory
+    // (as much as the file and a tenth, at most 256 MiB), so that work that reads the whole table
+    // more than once, or reads it and then rewrites it, deciphers each page once, and a change of
+    // every record stays in memory until its commit instead of being written out twice. Holds
+    // nest; the last release gives the memory back. holdWholeTable() returns what to release: the
+    // table as opened, which may be closed by then (nothing to release then); 0 without a table.
+    quint64 holdWholeTable();
+    void releaseWholeTable(quint64 table);
+
     // Explicit transactions on the current table; they nest.
     bool begin();
     bool commit();
@@ -378,4 +393,18 @@ public:
 private:
     RecordStore& m_store;
     bool m_open;
+};
+
+// Holds the current table's pages in memory while it lives (RecordStore::holdWholeTable()).
+class WholeTableHold
+{
+public:
+    explicit WholeTableHold(RecordStore& store) : m_store(store), m_table(store.holdWholeTable()) {}
+    ~WholeTableHold() { m_store.releaseWholeTable(m_table); }
+    WholeTableHold(const WholeTableHold&) = delete;
+    WholeTableHold& operator=(const WholeTableHold&) = delete;
+
+private:
+    RecordStore& m_store;
+    quint64 m_table;
 };

@@ -49,7 +49,16 @@ bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values
         return false;
     if (values.empty())
         return true;
-    const QByteArray sql = updateOf(table, values, "+ord >=", &m_error);
+    // A record that holds the values already is not written: rewriting it would change nothing
+    // but cost the writing of its page.
+    QByteArray unchanged;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int field = values[i].first;
+        if (field >= 1 && field <= table->layout.fields.size())
+            unchanged += (i ? " AND " : "") + table->layout.column(field) + " IS ?" +
+                         QByteArray::number(i + 1);
+    }
+    const QByteArray sql = updateOf(table, values, "NOT (" + unchanged + ") AND +ord >=", &m_error);
     if (sql.isEmpty())
         return false;
     table->invalidateCursor();
@@ -63,6 +72,65 @@ bool RecordStore::writeToAll(const std::vector<std::pair<int, QVariant>>& values
         return false;
     sqlite3_bind_int64(stmt.get(), int(values.size() + 1), from);
     return stmt.run() || fail(lastMessage(table->db));
+}
+
+bool RecordStore::writeToRecords(int field, const std::vector<std::pair<int, QVariant>>& values)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (field < 1 || field > table->layout.fields.size())
+        return fail(QStringLiteral("字段号 %1 不存在").arg(field));
+    if (values.empty())
+        return true;
+    const FieldDef& def = table->layout.fields.at(field - 1);
+    table->invalidateCursor();
+    // The values are gathered by row id in a scratch table first, so that one statement writes
+    // them all in the order the records lie in the file, each page once: a write of its own for
+    // every record would seek its row and its page again.
+    const auto dropValues = [&] { exec(table->db, "DROP TABLE IF EXISTS temp.written_values"); };
+    // One left behind by a write that was cancelled outside a transaction goes first.
+    dropValues();
+    if (!exec(table->db, "CREATE TEMP TABLE written_values (id INTEGER PRIMARY KEY, value)",
+              &m_error))
+        return false;
+    Statement add;
+    if (!add.prepare(table->db,
+                     "INSERT OR REPLACE INTO temp.written_values (id, value) VALUES (?1, ?2)")) {
+        fail(lastMessage(table->db));
+        dropValues();
+        return false;
+    }
+    for (const auto& [record, value] : values) {
+        if (record < 1 || record > table->count) {
+            add.finalize();
+            dropValues();
+            return fail(QStringLiteral("没有第 %1 条记录").arg(record));
+        }
+        add.reset();
+        sqlite3_bind_int64(add.get(), 1, table->rows[size_t(record - 1)]);
+        if (!bindValue(add.get(), 2, def, value)) {
+            add.finalize();
+            dropValues();
+            return fail(QStringLiteral("字段 %1 不能取这个值").arg(def.name));
+        }
+        if (!add.run()) {
+            fail(lastMessage(table->db));
+            add.finalize();
+            dropValues();
+            return false;
+        }
+    }
+    add.finalize();
+    const QByteArray column = table->layout.column(field);
+    const bool written =
+        exec(table->db,
+             "UPDATE tb_records SET " + column +
+                 " = (SELECT w.value FROM temp.written_values AS w WHERE w.id = tb_records.id) "
+                 "WHERE id IN (SELECT id FROM temp.written_values)",
+             &m_error);
+    dropValues();
+    return written;
 }
 
 int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int setField,

@@ -168,6 +168,7 @@ bool RecordStore::sort(const QString& target, const QString& keyField, const Con
         return fail(QStringLiteral("没有字段 %1").arg(keyField));
     if (!condition)
         return sortWhere(target, keyField, SqlCondition(), password);
+    const WholeTableHold hold(*this);
     std::vector<int> positions = matching(condition);
     const int saved = table->position;
     const FieldType type = fieldType(field);
@@ -203,6 +204,7 @@ bool RecordStore::sort(const QString& target, const NumericKey& key, const Condi
         return false;
     if (!key)
         return fail(QStringLiteral("没有排序关键字"));
+    const WholeTableHold hold(*this);
     std::vector<int> positions = matching(condition);
     const int saved = table->position;
     std::vector<double> keys(size_t(table->count) + 1);
@@ -255,6 +257,15 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
 
     table->invalidateCursor();
     const QDateTime now = m_clock ? m_clock->now() : SystemClock().now();
+    // A copy in another order than the records' reads them out of order after the pass that
+    // chose them: with the pages kept, each is deciphered once instead of once for the pass and
+    // once for every record on it.
+    const bool reordered =
+        filter ? !filter->orderKey.isEmpty()
+               : !positions.empty() && !std::is_sorted(positions.begin(), positions.end());
+    std::optional<WholeTableHold> hold;
+    if (reordered)
+        hold.emplace(*this);
     QString error;
     const bool copied = copyRowsInto(
         table->db, target, password.value_or(table->password), targetLayout, now,
@@ -275,25 +286,12 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
             };
             const auto dropOrderTable = [&] { exec(db, "DROP TABLE IF EXISTS temp.copy_order"); };
             const auto copyByOrderTable = [&] {
-                // The records are read out of order: a cache as large as the file (up to 256 MB)
-                // deciphers each page once instead of once for every record on it.
-                Statement cache;
-                const QByteArray usualCache =
-                    cache.prepare(db, "PRAGMA main.cache_size") &&
-                            sqlite3_step(cache.get()) == SQLITE_ROW
-                        ? QByteArray::number(sqlite3_column_int64(cache.get(), 0))
-                        : QByteArray("-2000");
-                cache.finalize();
-                const qint64 cacheKb =
-                    std::min<qint64>(QFileInfo(table->path).size() / 1024, 256 * 1024);
-                exec(db, "PRAGMA main.cache_size = -" + QByteArray::number(cacheKb));
                 const bool ok = exec(db,
                                      insert("o.seq * " + QByteArray::number(kOrderGap)) +
                                          " FROM temp.copy_order AS o CROSS JOIN main.tb_records "
                                          "AS r ON r.rowid = o.src WHERE r.del = 0 "
                                          "ORDER BY o.seq",
                                      why);
-                exec(db, "PRAGMA main.cache_size = " + usualCache);
                 dropOrderTable();
                 return ok;
             };

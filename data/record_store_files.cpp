@@ -96,14 +96,11 @@ std::optional<QByteArray> RecordStore::tableImage(const QString& path, const QSt
     }
     if (m_progress)
         m_progress->attach(db);
-    // Sorts and indexes the export builds would otherwise go to temporary files, unkeyed.
-    bool copied = exec(db, "PRAGMA temp_store = MEMORY", &error);
+    bool copied = false;
     MemoryImage image;
-    if (copied && image.attach(db, "plain", &error)) {
+    if (image.attach(db, "plain", &error)) {
         copied = exec(db, "SELECT sqlcipher_export('plain')", &error);
         exec(db, "DETACH DATABASE plain");
-    } else {
-        copied = false;
     }
     sqlite3_close_v2(db);
     if (!copied) {

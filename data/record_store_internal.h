@@ -34,7 +34,8 @@ struct RecordStore::Table
     TableLayout layout;
     int count = 0;
     int position = 1;
-    int depth = 0; // transaction nesting
+    int depth = 0;           // transaction nesting
+    int wholeTableHolds = 0; // see RecordStore::holdWholeTable()
     // Row id of each record, in record order: going to a record looks its row up here, so it
     // never scans. Kept in step with every change of the order, and read again when a
     // transaction rolls back.

@@ -97,3 +97,22 @@ bool RecordStore::Table::loadOrder(QString* error)
     count = int(rows.size());
     return true;
 }
+
+quint64 RecordStore::holdWholeTable()
+{
+    Table* table = currentTable();
+    if (!table)
+        return 0;
+    if (table->wholeTableHolds++ == 0)
+        setCacheKb(table->db, wholeFileCacheKb(table->path));
+    return table->opening;
+}
+
+void RecordStore::releaseWholeTable(quint64 opening)
+{
+    for (const auto& table : m_tables) {
+        if (table->opening == opening && table->wholeTableHolds > 0 &&
+            --table->wholeTableHolds == 0)
+            setCacheKb(table->db, kUsualCacheKb);
+    }
+}

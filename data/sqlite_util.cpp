@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace sqlite_util {
 
@@ -201,17 +202,52 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
         sqlite3_close_v2(db);
         return nullptr;
     }
-    exec(db, "PRAGMA cell_size_check = ON");
+    configureConnection(db);
     sqlite3_create_function_v2(db, "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                nullptr, containsNoCase, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "gbk", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
-    // Sorts run inside the engine; rows it sets aside while sorting stay in memory rather than in
-    // temporary files, which the engine would write without the key.
-    exec(db, "PRAGMA temp_store = MEMORY");
     return db;
 }
 
 } // namespace
+
+void configureConnection(sqlite3* db)
+{
+    // Sorts, order tables and index builds keep what they set aside in memory: the engine would
+    // write it to temporary files without the key. (No slower: nothing goes to the disk.)
+    exec(db, "PRAGMA temp_store = MEMORY");
+    // A record whose stated sizes do not fit its page is reported as damage instead of being read
+    // past the page's end. Measured free: two full reads of the 100,000-loan ledger took 0.45 s of
+    // CPU with it and without it.
+    exec(db, "PRAGMA cell_size_check = ON");
+    // The kill-safe commit: the original of every page a change touches goes to the journal
+    // beside the file, both reach the disk before the change counts, and the journal is deleted
+    // after, so a kill or a power loss leaves the state before or after a change, never between.
+    // These are the engine's own defaults, stated so that they hold whatever it was built with;
+    // they cost what they did.
+    exec(db, "PRAGMA journal_mode = DELETE");
+    exec(db, "PRAGMA synchronous = FULL");
+    // Every page read is deciphered and checked, which costs far more than the read. The usual
+    // cache is the engine's 2 MB: it holds the upper levels of the records' tree (under 1 MB at
+    // 100,000 loans), all that going to a record by its row id reads besides the record's own
+    // page. Work that goes through the whole table more than once raises it for its duration
+    // (RecordStore::holdWholeTable()): at 100,000 loans that took the CPU time of the carry-over
+    // from 3.4 s to 2.0 s, of the batch change from 4.5 s to 2.7 s and of the summary from 2.0 s
+    // to 1.4 s.
+    setCacheKb(db, kUsualCacheKb);
+}
+
+qint64 wholeFileCacheKb(const QString& path)
+{
+    // A tenth over the file: an update builds new pages beside those it replaces.
+    const qint64 kb = QFileInfo(path).size() / 1024 * 11 / 10;
+    return std::clamp(kb, kUsualCacheKb, kLargestCacheKb);
+}
+
+bool setCacheKb(sqlite3* db, qint64 kb)
+{
+    return exec(db, "PRAGMA main.cache_size = -" + QByteArray::number(kb));
+}
 
 QByteArray newFileKey(const QString& password, sqlite3* db)
 {

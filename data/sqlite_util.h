@@ -41,6 +41,15 @@ private:
 inline const QString kNoReason = QStringLiteral("数据库引擎没有给出失败的原因");
 
 bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
+// The engine's settings for a connection, the same for every connection the store opens: made
+// once here, right after the connection is opened (and keyed).
+void configureConnection(sqlite3* db);
+// The page cache of the connection's main file, in KiB: the usual one, and the one that holds the
+// whole file at path (at most kLargestCacheKb), for work that reads the whole table more than once.
+constexpr qint64 kUsualCacheKb = 2000;
+constexpr qint64 kLargestCacheKb = 256 * 1024;
+qint64 wholeFileCacheKb(const QString& path);
+bool setCacheKb(sqlite3* db, qint64 kb);
 // Whether the connection's main file holds a table of that name.
 bool hasTable(sqlite3* db, const char* name);
 // The engine's reason for the connection's last failure; a damaged file is said to be damaged,

@@ -294,6 +294,7 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
         const QByteArray key = password.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
     }
+    configureConnection(db);
     const TableLayout layout = TableLayout::forFields(fields);
     bool ok = exec(db, "BEGIN", error) && layout.writeSchema(db, "main", created, error) &&
               exec(db, "COMMIT", error);

@@ -47,10 +47,11 @@ std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned)
 
 namespace {
 
-// Every figure is computed before the first is written: a write moves the store's read cursor
-// off its walk, so computing and writing in turn would make each read of the engine's fields
-// seek anew. A record is written only when its jl changes: rewriting a record costs far more
-// than reading it, and a second forecast on the same day then writes next to nothing.
+// Every figure is computed before the first is written, and all are written by one statement:
+// a write moves the store's read cursor off its walk, and one statement writes each page once in
+// the order the records lie. A record is written only when its jl changes: rewriting a record
+// costs far more than reading it, and a second forecast on the same day then writes next to
+// nothing.
 bool computeAndWrite(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
@@ -60,15 +61,17 @@ bool computeAndWrite(Session& session, Unreckoned* unreckoned)
         return false;
     progress.beginStep(QStringLiteral("正在写入应收利息"), qint64(figures.size()),
                        WorkProgress::Cancel::Offered);
+    std::vector<std::pair<int, QVariant>> changed;
     for (size_t at = 0; at < figures.size(); ++at) {
         if (progress.cancelled())
             return false;
         progress.advance(qint64(at));
-        store.goTo(ledger::kFirstLoan + int(at));
-        if (store.integer(ledger::jl) != figures[at] && !store.write(ledger::jl, figures[at]))
-            return false;
+        const int record = ledger::kFirstLoan + int(at);
+        store.goTo(record);
+        if (store.integer(ledger::jl) != figures[at])
+            changed.emplace_back(record, figures[at]);
     }
-    return true;
+    return !progress.cancelled() && store.writeToRecords(ledger::jl, changed);
 }
 
 } // namespace
@@ -78,6 +81,9 @@ bool writeForecast(Session& session, QString* error, Unreckoned* unreckoned)
     RecordStore& store = session.store();
     if (!listtable::makeLedgerCurrent(session))
         return listtable::fail(session, error, QStringLiteral("无法打开台帐"));
+    // The check, the pass and the write each go through every page: kept, each is deciphered
+    // once, and the changed pages stay in memory until the commit writes them.
+    const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString damaged;

@@ -53,6 +53,9 @@ Outcome modifyLoans(RecordStore& store, const Change& change, const QDateTime& a
 {
     if (store.current() != ledger::kAlias && store.current() != ledger::kFileName)
         return {false, 0, QStringLiteral("台帐没有打开")};
+    // The check reads every page and the change rewrites them: kept, each is deciphered once, and
+    // the changed pages stay in memory until the commit writes them.
+    const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);
     QString damaged;

@@ -85,6 +85,9 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = Failed + store.lastError();
         return false;
     }
+    // The check, the marks, the purge and the zeroing each go through every page: kept, each is
+    // deciphered once, and the changed pages stay in memory until the commit writes them.
+    const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     // A damaged ledger is neither kept aside as the state before nor carried over.
     progress.beginStep(QStringLiteral("正在检查台帐"), 0, WorkProgress::Cancel::Offered);

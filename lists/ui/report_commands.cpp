@@ -1,13 +1,16 @@
 #include "lists/ui/report_commands.h"
 
 #include "data/long_work.h"
+#include "data/record_store.h"
 #include "data/session.h"
 #include "lists/interest_forecast.h"
+#include "lists/list_table.h"
 #include "lists/ui/list_commands.h"
 #include "lists/ui/list_host.h"
 #include "platform/prompts.h"
 
 #include <QPlainTextEdit>
+#include <optional>
 
 namespace {
 
@@ -58,6 +61,11 @@ void runInterestForecast(Session& session, ListHost& host)
     QString error;
     interestforecast::Unreckoned unreckoned;
     LongWork work(session, interestforecast::kCaption, interestforecast::kSteps);
+    // The forecast and the list's copy both go through every page of the ledger: kept, each is
+    // deciphered once.
+    std::optional<WholeTableHold> hold;
+    if (listtable::makeLedgerCurrent(session))
+        hold.emplace(session.store());
     if (!interestforecast::writeForecast(session, &error, &unreckoned)) {
         if (work.cancelled())
             return work.tellCancelled();
@@ -74,5 +82,6 @@ void runInterestForecast(Session& session, ListHost& host)
         session.prompts().message(titles::Warning, damaged, PromptIcon::Warning);
     }
     const bool filled = interestforecast::fillList(session, &error);
+    hold.reset();
     showList(session, host, filled, error, &work);
 }

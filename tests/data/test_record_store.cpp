@@ -201,12 +201,48 @@ private slots:
         QVERIFY(store.writeToAll({{6, 7.9}, {9, 2}}, 2));               // an Int field truncates
         QVERIFY(!store.writeToAll({{6, 1}, {3, QStringLiteral("x")}})); // no date
         QVERIFY(!store.writeToAll({{0, 1}}));
+        // A record that holds one of the values but not the other is written again.
+        QVERIFY(store.goTo(3));
+        QVERIFY(store.write(9, 4));
+        QVERIFY(store.writeToAll({{6, 7}, {9, 2}}, 2));
         store.closeAll();
         QVERIFY(store.open(path(QStringLiteral("column.qmv")), QStringLiteral("t"), kPassword));
         QList<qint64> written;
         for (store.first(); !store.isAfterLast(); store.skip())
             written << store.integer(6) << store.integer(9);
         QCOMPARE(written, QList<qint64>({5, 0, 7, 2, 7, 2, 7, 2}));
+    }
+
+    // Each record takes its own value in one statement (the last one when named twice), converted
+    // to the field's type; a record outside the table or a value the field cannot take writes
+    // nothing at all, and inside a transaction the write goes with it.
+    void writeToRecords()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("each.qmv"));
+        QVERIFY(store.goTo(4));
+        QVERIFY(store.writeToRecords(6, {{2, 7.9}, {4, 3}, {2, 8}}));
+        QCOMPARE(store.recordNumber(), 4);
+        QVERIFY(!store.writeToRecords(6, {{1, 1}, {6, 1}}));
+        QVERIFY(!store.writeToRecords(6, {{1, 1}, {0, 1}}));
+        QVERIFY(!store.writeToRecords(3, {{1, QStringLiteral("x")}}));
+        QVERIFY(!store.writeToRecords(0, {{1, 1}}));
+        QVERIFY(store.writeToRecords(6, {}));
+        {
+            Transaction taken(store);
+            QVERIFY(store.writeToRecords(6, {{5, 9}}));
+        }
+        QVERIFY(store.writeToRecords(2, {{3, 31.5}}));
+        store.closeAll();
+        QVERIFY(store.open(path(QStringLiteral("each.qmv")), QStringLiteral("t"), kPassword));
+        QList<qint64> jl;
+        QList<double> balances;
+        for (store.first(); !store.isAfterLast(); store.skip()) {
+            jl << store.integer(6);
+            balances << store.number(2);
+        }
+        QCOMPARE(jl, QList<qint64>({0, 8, 0, 3, 0}));
+        QCOMPARE(balances, QList<double>({50, 40, 31.5, 20, 10}));
     }
 
     // Many scattered marks, runs of neighbours and both ends: the rest keep their order and take

@@ -55,6 +55,43 @@ private slots:
         QCOMPARE(store.recordCount(), 5);
     }
 
+    // Every connection runs the engine alike: commits through a journal that reaches the disk, so
+    // that a kill leaves a whole state; scratch rows kept in memory, never in an unkeyed file;
+    // records checked against their pages; the usual cache. A file opened with its key and a
+    // table read from a backup's image in memory are asked alike.
+    void connectionsHaveTheChosenSettings()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("settings.qmv"));
+        store.closeAll();
+        const QString file = path(QStringLiteral("settings.qmv"));
+        const auto settingsOf = [](sqlite3* db) {
+            QStringList values;
+            for (const char* pragma :
+                 {"journal_mode", "synchronous", "temp_store", "cell_size_check", "cache_size"}) {
+                sqlite_util::Statement stmt;
+                values << (stmt.prepare(db, QByteArray("PRAGMA main.") + pragma) &&
+                                   sqlite3_step(stmt.get()) == SQLITE_ROW
+                               ? sqlite_util::columnText(stmt.get(), 0)
+                               : QStringLiteral("?"));
+            }
+            return values;
+        };
+        const QStringList chosen = {QStringLiteral("delete"), QStringLiteral("2"),
+                                    QStringLiteral("2"), QStringLiteral("1"),
+                                    QString::number(-sqlite_util::kUsualCacheKb)};
+        QString error;
+        sqlite3* keyed = sqlite_util::openConnection(file, kPassword, &error);
+        QVERIFY2(keyed, qPrintable(error));
+        QCOMPARE(settingsOf(keyed), chosen);
+        sqlite3_close_v2(keyed);
+        const std::optional<QByteArray> image = store.tableImage(file, kPassword);
+        QVERIFY(image);
+        const sqlite_util::ImageConnection fromImage(*image);
+        QVERIFY2(fromImage.db(), qPrintable(fromImage.error()));
+        QCOMPARE(settingsOf(fromImage.db()), chosen);
+    }
+
     void tableImageRoundTrips()
     {
         QTemporaryDir dir;

@@ -334,6 +334,7 @@ void TestRepaymentReports::cancelledForecastChangesNothing()
     QVERIFY(!work.percents.contains(100));
     QVERIFY(!QFileInfo::exists(listtable::path(f.session)));
     QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(f.store.integrityReport(), QStringLiteral("ok"));
     QCOMPARE(tableContent(f.store), before);
     QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }

@@ -267,6 +267,7 @@ void TestBatchModification::cancelledChangeChangesNothing()
     QCOMPARE(tableContent(f.store), before);
     f.store.closeAll();
     QVERIFY(ledger::open(f.store, f.dir.path()));
+    QCOMPARE(f.store.integrityReport(), QStringLiteral("ok"));
     QCOMPARE(tableContent(f.store), before);
     QVERIFY(trail::trailBetween(f.store, f.clock.now(), f.clock.now()).empty());
 }
