@@ -2,12 +2,14 @@
 
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
+#include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/snapshot_folders.h"
 #include "loans/loan_actions.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
+#include "platform/prompts.h"
 
 #include <QFileInfo>
 
@@ -70,6 +72,29 @@ bool addLoans(Session& session, const std::vector<AcceptedRow>& rows, const QStr
     if (!progress.cancelled())
         *failure = Failed + store.lastError();
     return false;
+}
+
+bool importLoans(Session& session, const RowCheck& check, const QString& source)
+{
+    QString failure;
+    LongWork work(session, Caption, Steps);
+    const bool added = addLoans(session, check.accepted, source, &failure);
+    if (added)
+        work.finish();
+    if (work.cancelled()) {
+        work.tellCancelled();
+        return false;
+    }
+    Prompts& prompts = session.prompts();
+    if (!added) {
+        prompts.message(titles::Error, failure, PromptIcon::Error);
+        return false;
+    }
+    QString text = QStringLiteral("已导入%1笔贷款").arg(check.accepted.size());
+    if (check.renamed > 0)
+        text += QStringLiteral("，其中%1笔与已有的客户同名，名称后加了数字").arg(check.renamed);
+    prompts.message(titles::Congratulations, text + QStringLiteral("。"), PromptIcon::Information);
+    return true;
 }
 
 } // namespace bookimport

@@ -28,4 +28,9 @@ inline const QString Failed = QStringLiteral("导入失败，没有添加任何�
 bool addLoans(Session& session, const std::vector<AcceptedRow>& rows, const QString& source,
               QString* failure);
 
+// The import as the officer starts it from the window: addLoans() under a progress window, then
+// one message: the loans added (and how many got a new name), the failure, or the cancel. True
+// when the loans were added.
+bool importLoans(Session& session, const RowCheck& check, const QString& source);
+
 } // namespace bookimport
