@@ -345,6 +345,7 @@ RowCheck checkRows(const sheet::Sheet& sheet, int headingRow, const std::vector<
                                         : QString();
         captions[c] = headingText.isEmpty() ? fieldCaption(field) : headingText;
     }
+    check.nameColumn = nameColumn;
     const auto message = [](int row, const QString& caption, const QString& text) {
         return QStringLiteral("第%1行 %2：%3").arg(row).arg(caption, text);
     };
@@ -409,7 +410,7 @@ RowCheck checkRows(const sheet::Sheet& sheet, int headingRow, const std::vector<
         ledger.names.add(entry.name);
         const bool renamed = entry.name != typed;
         check.renamed += renamed ? 1 : 0;
-        check.accepted.push_back({row, std::move(entry), renamed});
+        check.accepted.push_back({row, std::move(entry), renamed ? typed : QString()});
     }
     return check;
 }

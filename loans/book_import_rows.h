@@ -27,7 +27,7 @@ struct AcceptedRow
 {
     int row = 0;
     LoanEntry entry;
-    bool renamed = false; // the name got the suffix rule
+    QString typedName; // the name in the sheet when the suffix rule changed it, else empty
 };
 
 // What the rows came to.
@@ -37,6 +37,7 @@ struct RowCheck
     std::vector<int> refused;      // rows (numbered from 1) with at least one problem
     std::vector<Problem> problems; // in row order, then column order
     int renamed = 0;
+    int nameColumn = -1; // the column of 客户名称, -1 when none fills it
 };
 
 // The ledger as the rows meet it.

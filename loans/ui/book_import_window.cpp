@@ -224,10 +224,21 @@ void BookImportWindow::recheck()
     m_check = bookimport::checkRows(m_sheet, m_headingRow, m_columns, m_ledger);
     m_model->setHeadingRow(m_headingRow);
     m_model->setProblems(m_check.problems);
+    // The problems, then the names changed by the duplicate-name rule; each line leads to its cell.
     QStringList texts;
-    texts.reserve(int(m_check.problems.size()));
-    for (const bookimport::Problem& problem : m_check.problems)
+    m_listedCells.clear();
+    for (const bookimport::Problem& problem : m_check.problems) {
         texts.append(problem.text);
+        m_listedCells.emplace_back(problem.row, problem.column);
+    }
+    for (const bookimport::AcceptedRow& row : m_check.accepted) {
+        if (row.typedName.isEmpty())
+            continue;
+        texts.append(QStringLiteral("第%1行 已有客户“%2”，导入为“%3”")
+                         .arg(row.row)
+                         .arg(row.typedName, row.entry.name));
+        m_listedCells.emplace_back(row.row, m_check.nameColumn);
+    }
     m_problemTexts->setStringList(texts);
     m_counts->setText(QStringLiteral("将添加 %1 笔，有问题不导入 %2 行，同名改名 %3 笔")
                           .arg(m_check.accepted.size())
@@ -239,10 +250,10 @@ void BookImportWindow::recheck()
 
 void BookImportWindow::showProblem(const QModelIndex& index)
 {
-    if (!index.isValid() || index.row() >= int(m_check.problems.size()))
+    if (!index.isValid() || index.row() >= int(m_listedCells.size()))
         return;
-    const bookimport::Problem& problem = m_check.problems[size_t(index.row())];
-    const QModelIndex cell = m_model->index(problem.row, std::max(0, problem.column));
+    const auto [row, column] = m_listedCells[size_t(index.row())];
+    const QModelIndex cell = m_model->index(row, std::max(0, column));
     m_grid->scrollTo(cell, QAbstractItemView::PositionAtCenter);
     m_grid->setCurrentIndex(cell);
 }

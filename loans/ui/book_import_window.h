@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class EnterChain;
@@ -79,6 +80,7 @@ private:
     std::vector<QComboBox*> m_fieldLists;
     QListView* m_problems = nullptr;
     QStringListModel* m_problemTexts = nullptr;
+    std::vector<std::pair<int, int>> m_listedCells; // sheet row and column of each listed line
     QLabel* m_counts = nullptr;
     QPushButton* m_importButton = nullptr;
     QPushButton* m_saveButton = nullptr;

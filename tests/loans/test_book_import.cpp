@@ -315,7 +315,8 @@ private slots:
         QCOMPARE(c.settledTo, QString());
 
         QCOMPARE(check.renamed, 2);
-        QVERIFY(!check.accepted[0].renamed && check.accepted[1].renamed);
+        QCOMPARE(check.accepted[0].typedName, QString());
+        QCOMPARE(check.accepted[1].typedName, QStringLiteral("李四"));
         QCOMPARE(check.accepted[2].row, 6);
     }
 
