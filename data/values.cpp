@@ -14,13 +14,15 @@ constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 // separators (U+FF01..U+FF5E) and the ideographic space behind.
 QString halfWidth(const QString& text)
 {
+    // The text is shared, not copied, unless a character changes: dates and amounts are read by
+    // the hundred thousand when a book is imported.
     QString out = text;
-    for (QChar& c : out) {
-        const char16_t code = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text.at(i).unicode();
         if (code >= 0xFF01 && code <= 0xFF5E)
-            c = QChar(char16_t(code - 0xFEE0));
+            out[i] = QChar(char16_t(code - 0xFEE0));
         else if (code == 0x3000)
-            c = QLatin1Char(' ');
+            out[i] = QLatin1Char(' ');
     }
     return out;
 }

@@ -350,6 +350,7 @@ RowCheck checkRows(const sheet::Sheet& sheet, int headingRow, const std::vector<
         return QStringLiteral("第%1行 %2：%3").arg(row).arg(caption, text);
     };
 
+    check.accepted.reserve(sheet.rows.size());
     for (int r = headingRow + 1; r < int(sheet.rows.size()); ++r) {
         const sheet::Row& cells = sheet.rows[size_t(r)];
         const int row = r + 1;
