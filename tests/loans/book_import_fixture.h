@@ -55,7 +55,7 @@ inline sheet::Sheet textSheet(std::initializer_list<QStringList> rows)
 }
 
 // The rows checked against the fixture's ledger, with the columns its heading row names.
-inline bookimport::RowCheck checkSheet(LedgerFixture& f, const sheet::Sheet& sheet,
+inline bookimport::RowCheck checkSheet(SessionFixture& f, const sheet::Sheet& sheet,
                                        int headingRow = 0)
 {
     return bookimport::checkRows(
