@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -114,12 +115,26 @@ QString plainNumberText(const QString& text)
     return plain;
 }
 
+// A text that is a decimal number and nothing else: a sign, digits, a point and digits.
 std::optional<double> decimalOf(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!decimal.match(text).hasMatch())
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
         return std::nullopt;
-    return text.toDouble();
+    return textToNumber(text);
 }
 
 // An amount: a number cell, or a text with thousands separators, "元" or "万元"; a plain number
@@ -174,8 +189,10 @@ std::optional<QString> accountOf(const sheet::Cell& cell)
     } else if (cell.kind == sheet::Cell::Kind::Text) {
         text = plainNumberText(cell.text);
     }
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    if (text.size() > kAccountDigits || !digits.match(text).hasMatch())
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (text.size() > kAccountDigits || !digits)
         return std::nullopt;
     return text;
 }

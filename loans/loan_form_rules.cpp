@@ -92,6 +92,7 @@ const QStringList& repaymentMethodItems()
 LoanNames LoanNames::of(const RecordStore& store)
 {
     LoanNames names;
+    names.m_positions.reserve(store.recordCount());
     // Every record from the first loan, in order, as a walk through the ledger meets them.
     store.readColumnsOfAll(
         {ledger::名},

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -54,7 +55,8 @@ public:
                      const std::function<void(const QString& clash)>& clash = {}) const;
 
 private:
-    QHash<QString, std::vector<int>> m_positions; // name → its positions, rising
+    // name → its positions, rising; most names have one, kept without an allocation of its own
+    QHash<QString, QVarLengthArray<int, 1>> m_positions;
     int m_count = 0;
 };
 
