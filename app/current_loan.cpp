@@ -1,6 +1,7 @@
 #include "app/current_loan.h"
 
 #include "data/ledger.h"
+#include "data/ledger_display.h"
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/values.h"
@@ -69,12 +70,14 @@ LoanDisplay currentLoanDisplay(Session& session)
 
     display.address = store.text(ledger::址);
     display.account = intText(store.integer(ledger::科));
-    display.balance = withThousands(store.number(ledger::金)) + QStringLiteral(" 元 原贷金额 ") +
-                      numberText(store.number(ledger::原金)) + QStringLiteral(" 元");
+    display.balance = ledgerdisplay::valueText(ledger::金, store.read(ledger::金)) +
+                      QStringLiteral(" 元 原贷金额 ") + numberText(store.number(ledger::原金)) +
+                      QStringLiteral(" 元");
     display.loanDate = shownDateText(store.dateTime(ledger::借));
     display.dueDate = shownDateText(store.dateTime(ledger::到));
-    display.limitation = shownDateOnlyText(store.dateTime(ledger::时));
-    display.interestPaid = withThousands(store.number(ledger::息)) + QStringLiteral("元");
+    display.limitation = ledgerdisplay::valueText(ledger::时, store.read(ledger::时));
+    display.interestPaid =
+        ledgerdisplay::valueText(ledger::息, store.read(ledger::息)) + QStringLiteral("元");
     display.loanClass = store.text(ledger::类) + QStringLiteral("  (原四级: ") +
                         store.text(ledger::旧类) + QStringLiteral(")");
     display.method = store.text(ledger::式);

@@ -1,6 +1,7 @@
 #include "data/ledger_trail.h"
 
 #include "data/ledger.h"
+#include "data/ledger_display.h"
 #include "data/table_keys.h"
 #include "data/values.h"
 #include "platform/compression.h"
@@ -253,20 +254,16 @@ QVariant valueOf(FieldType type, const QString& stored)
     }
 }
 
-QString shownValue(FieldType type, const QString& stored)
+QString shownValue(int field, FieldType type, const QString& stored)
 {
-    switch (type) {
-    case FieldType::Float:
-        return stored.isEmpty() ? stored : floatText(stored.toFloat());
-    case FieldType::Double:
-        return stored.isEmpty() ? stored : numberText(stored.toDouble());
-    case FieldType::DateTime:
-        return shownDateText(valueOf(type, stored).toDateTime());
-    case FieldType::Bytes:
+    if (type == FieldType::Bytes)
         return stored.isEmpty() ? QString() : QStringLiteral("%1字节").arg(stored);
-    default:
+    // A blank amount is kept empty but is a sum of 0 (a loan repaid in full); another blank
+    // number or date was simply never given.
+    if (stored.isEmpty() && type != FieldType::Text && type != FieldType::Memo &&
+        type != FieldType::Double)
         return stored;
-    }
+    return ledgerdisplay::valueText(field, valueOf(type, stored));
 }
 
 LoanChange::LoanChange(RecordStore& ledger, QString command)

@@ -57,8 +57,10 @@ struct Entry
 // The stored form of the current record's field, and the value it stands for.
 QString storedValue(const RecordStore& ledger, int field);
 QVariant valueOf(FieldType type, const QString& stored);
-// A stored value as the main window shows its field: dates "2012年3月5日", amounts in decimals.
-QString shownValue(FieldType type, const QString& stored);
+// A stored value of a ledger field as the main window shows it (see ledger_display.h): a blank
+// amount as 0, another blank number and a date never set as the empty text, a photograph by its
+// size.
+QString shownValue(int field, FieldType type, const QString& stored);
 
 // A change to one loan of the ledger (the current table). Made before the change, it keeps the
 // values of the current record; record() then writes the entry with the fields that differ.
@@ -118,7 +120,8 @@ std::vector<Entry> trailBetween(const RecordStore& ledger, const QDateTime& from
 // ledger, newest first.
 std::vector<Entry> entriesAfter(const RecordStore& ledger, qint64 loan, qint64 afterId);
 
-// The moment as the trail keeps it, and back.
+// The moment as the trail keeps it, and back: the wall-clock time of the program's clock (local
+// time, see clock.h) in seconds, read back as the same wall-clock time.
 qint64 secondsOf(const QDateTime& at);
 QDateTime momentOf(qint64 seconds);
 

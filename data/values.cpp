@@ -246,6 +246,14 @@ QString dateToText(const QDateTime& value)
     return text;
 }
 
+QString minuteText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    return dateText(value.date()) + QLatin1Char(' ') +
+           value.time().toString(QStringLiteral("HH:mm"));
+}
+
 QString shownDateText(const QDateTime& value)
 {
     return isNoDate(value) ? QString() : dateToText(value);

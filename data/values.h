@@ -47,6 +47,10 @@ QString dateToText(const QDateTime& value);
 QString dateText(const QDate& date);
 QString dateOnlyText(const QDateTime& value);
 
+// The day and the minute of a moment, "2012年3月5日 08:30": when a change was made. An invalid
+// value gives "".
+QString minuteText(const QDateTime& value);
+
 // dateToText() and dateOnlyText() for a date shown to the officer: a date that means no date
 // (isNoDate) is shown empty rather than as "1899年12月30日" or "100年1月1日".
 QString shownDateText(const QDateTime& value);

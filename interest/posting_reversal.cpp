@@ -1,6 +1,7 @@
 #include "interest/posting_reversal.h"
 
 #include "data/current_loan_position.h"
+#include "data/field_captions.h"
 #include "data/ledger.h"
 #include "data/record_store.h"
 #include "data/session.h"
@@ -44,6 +45,11 @@ std::vector<trail::FieldChange> restoredChanges(const RecordStore& ledger,
     return changes;
 }
 
+QString captionOf(const RecordStore& ledger, int field)
+{
+    return fieldcaptions::displayCaption(ledger.fieldName(field));
+}
+
 // The amount by which a posting moved a field: after - before.
 double moved(const trail::Entry& posting, int field)
 {
@@ -68,11 +74,11 @@ std::pair<double, double> amounts(const trail::Entry& posting)
 QString summary(const trail::Entry& posting)
 {
     const auto [principal, interest] = amounts(posting);
-    QString text = dateToText(posting.at) + QStringLiteral("  ") + posting.command;
+    QString text = minuteText(posting.at) + QStringLiteral("  ") + posting.command;
     if (!nearlyZero(principal))
-        text += QStringLiteral("  还本") + numberText(principal) + QStringLiteral("元");
+        text += QStringLiteral("  还本") + withThousands(principal) + QStringLiteral("元");
     if (!nearlyZero(interest))
-        text += QStringLiteral("  付息") + numberText(interest) + QStringLiteral("元");
+        text += QStringLiteral("  付息") + withThousands(interest) + QStringLiteral("元");
     return text;
 }
 
@@ -107,14 +113,14 @@ QString obstacle(const RecordStore& ledger, const trail::Entry& posting)
         for (const trail::FieldChange& change : entry.changes) {
             if (change.kind != trail::FieldChange::Appended && fields.contains(change.field))
                 return QStringLiteral("不能撤销：%1的“%2”又改动了%3")
-                    .arg(dateToText(entry.at), entry.command, ledger.fieldName(change.field));
+                    .arg(dateToText(entry.at), entry.command, captionOf(ledger, change.field));
         }
     }
     // A change the trail does not know of (made by a program without it) is not overwritten.
     for (const trail::FieldChange& change : restored) {
         if (trail::storedValue(ledger, change.field) != change.after)
             return QStringLiteral("不能撤销：%1已不是这笔记帐后的值")
-                .arg(ledger.fieldName(change.field));
+                .arg(captionOf(ledger, change.field));
     }
     return {};
 }
@@ -153,6 +159,9 @@ Outcome reversePosting(Session& session, const trail::Entry& posting)
                   gbk::encode(texts::Reversal)
             : QByteArray();
 
+    // The trail names the posting by the moment its own row shows.
+    const QString note =
+        QStringLiteral("撤销") + minuteText(posting.at) + QStringLiteral("的") + posting.command;
     const QString journalPath = session.dataDir().path(filenames::Journal);
     {
         Transaction transaction(store);
@@ -161,8 +170,8 @@ Outcome reversePosting(Session& session, const trail::Entry& posting)
             transaction.isOpen() && (values.empty() || store.modify(values)) &&
             store.appendMemo(ledger::备, {history}) &&
             (!movedMoney || journal::recordPending(store, journalPath, journalLine)) &&
-            change.record(now, QStringLiteral("撤销") + what, posting.id) != 0 &&
-            ledger::stampHeader(store, now) && transaction.commit();
+            change.record(now, note, posting.id) != 0 && ledger::stampHeader(store, now) &&
+            transaction.commit();
         if (!written) {
             const QString why = store.lastError();
             store.goTo(record);
@@ -191,15 +200,14 @@ bool runReversal(Session& session)
         prompts.message(titles::Hint, texts::NoneOffered, PromptIcon::Information);
         return false;
     }
-    QStringList lines;
-    for (size_t i = 0; i < offered.size(); ++i)
-        lines << QStringLiteral("%1. ").arg(i + 1) + summary(offered[i]);
-    lines << texts::ChoosePrompt;
+    QStringList items;
+    for (const trail::Entry& posting : offered)
+        items << summary(posting);
     const std::optional<int> chosen =
-        prompts.inputInt(texts::Title, lines.join(QLatin1Char('\n')), 1, 1, int(offered.size()));
+        prompts.chooseItem(texts::Title, texts::ChoosePrompt, items, 0);
     if (!chosen)
         return false;
-    const trail::Entry& posting = offered.at(size_t(*chosen - 1));
+    const trail::Entry& posting = offered.at(size_t(*chosen));
     const QString question = QStringLiteral("确定撤销") + store.text(ledger::名) +
                              dateToText(posting.at) + QStringLiteral("的这笔记帐吗?");
     if (prompts.askYesNo(titles::Question, question, PromptIcon::Question) != YesNo::Yes)

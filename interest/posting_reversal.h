@@ -43,7 +43,8 @@ enum class Outcome
 Outcome reversePosting(Session& session, const trail::Entry& posting);
 
 // The whole command: a current loan is needed; its postings of the last 30 days are offered
-// newest first, numbered, and the officer types the number of one; a confirmation
+// newest first in a list, each with its moment, command and amounts, and the officer chooses
+// one; a confirmation
 // "确定撤销<name><moment>的这笔记帐吗?" is asked before anything changes. True when a posting was
 // reversed.
 bool runReversal(Session& session);
@@ -51,7 +52,7 @@ bool runReversal(Session& session);
 namespace texts {
 inline const QString Title = QStringLiteral("撤销记帐");
 inline const QString NoneOffered = QStringLiteral("该户近30天没有可以撤销的记帐");
-inline const QString ChoosePrompt = QStringLiteral("请输入要撤销的记帐的序号：");
+inline const QString ChoosePrompt = QStringLiteral("请选择要撤销的记帐：");
 inline const QString Reversed = QStringLiteral("撤销完毕");
 inline const QString Failed = QStringLiteral("撤销失败，请重试\n");
 inline const QString JournalFailed =

@@ -147,11 +147,14 @@ void setCustomCaptions(const QStringList& fieldNames, GridSource& source)
     }
 }
 
-// A trail list's columns are captioned by its fields; what changed takes the most room.
+// A trail list's columns are captioned by its fields. The widths hold a moment to the minute, a
+// command, a name, an account number, a field's caption and a date or amount before and after,
+// so that a change reads across the window; what a command did takes the last column.
 void setTrailCaptions(const QStringList& fieldNames, GridSource& source)
 {
-    static const int widths[] = {460, 200, 200, kAccountWidth, 3000}; // tenths of a millimetre
-    for (int field = 1; field <= std::min(int(fieldNames.size()), 5); ++field)
+    static const int widths[] = {420, 190, 170, kAccountWidth, 200, 300, 300, 480};
+    const int columns = std::min(int(fieldNames.size()), int(std::size(widths)));
+    for (int field = 1; field <= columns; ++field)
         setCaption(source, field, {fieldNames[field - 1], widths[field - 1]});
 }
 

@@ -5,20 +5,17 @@
 #include <QDate>
 #include <QString>
 
-class RecordStore;
 class Session;
 
-// "修改记录": the ledger's trail in the result list window, newest first. Each entry is one row:
-// its moment, the command, the loan's name and account number at that moment, and what changed
-// ("金：10000 → 8000；备：+ …"), values in the form the main window shows them.
+// "修改记录": the ledger's trail in the result list window, newest first. An entry takes one row
+// for each field it changed: the entry's first row names its moment, the command, the loan's
+// name and account number at that moment, and what the command did; each row the field (as the
+// main window calls it) with its value before and after, in the form the main window shows them.
 namespace traillist {
 
 // The list kind of a trail list: its grid has no totals.
 inline const QString kListKind = QStringLiteral("修改记录");
 inline const QString kNoLoan = QStringLiteral("您还未选中客户");
-
-// What an entry changed, in words: its note, then each field's change.
-QString detailText(const RecordStore& ledger, const trail::Entry& entry);
 
 // Fills the list table with the trail of the loan at the ledger's record (the ledger must be
 // current), or with every entry from the start of from to the end of to. Sets the list context

@@ -3,6 +3,7 @@
 #include "platform/work_progress.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,11 @@ public:
     // A whole number within [minimum, maximum]; std::nullopt when the officer cancels.
     virtual std::optional<int> inputInt(const QString& title, const QString& prompt,
                                         int defaultValue, int minimum, int maximum) = 0;
+
+    // One of items, chosen with the arrow keys and Enter, starting at the item numbered current
+    // (from 0). The number of the chosen item, or std::nullopt when the officer cancels (Esc).
+    virtual std::optional<int> chooseItem(const QString& title, const QString& prompt,
+                                          const QStringList& items, int current) = 0;
 
     // filter is in the toolkit's form, e.g. "文本文件 (*.txt)"; several are joined by ";;".
     // The chosen path, or std::nullopt when the dialog is cancelled.

@@ -48,6 +48,14 @@ void ScriptedPrompts::answerInt(std::optional<int> answer)
     m_answers.push_back(std::move(queued));
 }
 
+void ScriptedPrompts::answerChoice(std::optional<int> answer)
+{
+    Answer queued;
+    queued.kind = Kind::ChooseItem;
+    queued.number = answer;
+    m_answers.push_back(std::move(queued));
+}
+
 void ScriptedPrompts::answerOpenFile(std::optional<QString> path)
 {
     Answer queued;
@@ -99,6 +107,8 @@ QString ScriptedPrompts::kindName(Kind kind)
         return QStringLiteral("password input box");
     case Kind::InputInt:
         return QStringLiteral("whole-number input box");
+    case Kind::ChooseItem:
+        return QStringLiteral("choice");
     case Kind::OpenFile:
         return QStringLiteral("open-file dialog");
     case Kind::SaveFile:
@@ -177,6 +187,25 @@ std::optional<int> ScriptedPrompts::inputInt(const QString& title, const QString
                         .arg(prompt)
                         .arg(minimum)
                         .arg(maximum));
+        return std::nullopt;
+    }
+    return answer.number;
+}
+
+std::optional<int> ScriptedPrompts::chooseItem(const QString& title, const QString& prompt,
+                                               const QStringList& items, int current)
+{
+    Answer answer;
+    Shown shown{Kind::ChooseItem, title, prompt, PromptIcon::None, QString::number(current)};
+    shown.items = items;
+    if (!take(shown, answer))
+        return std::nullopt;
+    if (answer.number && (*answer.number < 0 || *answer.number >= items.size())) {
+        // The real list offers nothing else; a script that chooses beyond it is wrong.
+        m_onFailure(QStringLiteral("ScriptedPrompts: choice %1 in \"%2\" lies beyond its %3 items")
+                        .arg(*answer.number)
+                        .arg(prompt)
+                        .arg(items.size()));
         return std::nullopt;
     }
     return answer.number;

@@ -26,13 +26,15 @@ public:
         InputText,
         InputPassword,
         InputInt,
+        ChooseItem,
         OpenFile,
         SaveFile,
     };
 
     // One prompt as it was shown. For input boxes text is the prompt and detail the default
-    // value; for file dialogs text is the filter and detail the start directory, and a save
-    // dialog's default suffix is kept in defaultSuffix.
+    // value; for a choice text is the prompt, detail the number of the item it starts at and
+    // items what it offered; for file dialogs text is the filter and detail the start directory,
+    // and a save dialog's default suffix is kept in defaultSuffix.
     struct Shown
     {
         Kind kind;
@@ -41,6 +43,7 @@ public:
         PromptIcon icon;
         QString detail;
         QString defaultSuffix = {};
+        QStringList items = {};
     };
 
     ScriptedPrompts();
@@ -50,6 +53,8 @@ public:
     void answerText(std::optional<QString> answer);
     void answerPassword(std::optional<QString> answer);
     void answerInt(std::optional<int> answer);
+    // The number (from 0) of the item chosen; std::nullopt cancels.
+    void answerChoice(std::optional<int> answer);
     void answerOpenFile(std::optional<QString> path);
     void answerSaveFile(std::optional<QString> path);
 
@@ -74,6 +79,8 @@ public:
     std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
     std::optional<int> inputInt(const QString& title, const QString& prompt, int defaultValue,
                                 int minimum, int maximum) override;
+    std::optional<int> chooseItem(const QString& title, const QString& prompt,
+                                  const QStringList& items, int current) override;
     std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,16 @@ struct Workbook
     Format format = Format::Unknown;
     QStringList sheetNames; // one name for a text file or an HTML table
 };
+
+// The kind of file whose first bytes these are: a zip package (a current workbook), an OLE2
+// compound file (an old workbook), markup opening with <html or <table (after a UTF-8 byte-order
+// mark and blanks; any case), else text (UTF-16 after its byte-order mark too); Unknown for bytes
+// that are no text (control characters other than tab, line breaks and form feed) and for no
+// bytes at all.
+Format formatOf(const QByteArray& firstBytes);
+
+// How many first bytes formatOf looks at.
+constexpr int kFormatSniffBytes = 4096;
 
 // Opens the file and names its sheets. On failure returns false with the officer's message
 // naming the problem (not a spreadsheet, damaged, encrypted…) in *error.

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlcipher-dev sqlcipher libsodium-dev libzstd-dev
     libbenchmark-dev libxlsxwriter-dev unzip
+    libminizip-dev libfreexl-dev
     fonts-noto-cjk xvfb xauth
     desktop-file-utils appstream
 )

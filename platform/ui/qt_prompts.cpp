@@ -2,12 +2,16 @@
 
 #include "platform/ui/progress_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -147,6 +151,35 @@ std::optional<int> QtPrompts::inputInt(const QString& title, const QString& prom
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.intValue();
+}
+
+std::optional<int> QtPrompts::chooseItem(const QString& title, const QString& prompt,
+                                         const QStringList& items, int current)
+{
+    if (items.isEmpty())
+        return std::nullopt;
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(title);
+    auto* list = new QListWidget(&dialog);
+    list->addItems(items);
+    list->setCurrentRow(qBound(0, current, int(items.size()) - 1));
+    // The list keeps to its items' width, so a line is never cut off in the middle.
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 24);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(okText(), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(cancelText(), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Enter in the list reaches the dialog's default button; a double click chooses too.
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(prompt, &dialog));
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return list->currentRow();
 }
 
 std::optional<QString> QtPrompts::openFile(const QString& title, const QString& startDirectory,

@@ -23,6 +23,8 @@ public:
                                      const QString& defaultText) override;
     std::optional<int> inputInt(const QString& title, const QString& prompt, int defaultValue,
                                 int minimum, int maximum) override;
+    std::optional<int> chooseItem(const QString& title, const QString& prompt,
+                                  const QStringList& items, int current) override;
     std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                     const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& startDirectory,

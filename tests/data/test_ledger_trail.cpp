@@ -101,14 +101,20 @@ void TestLedgerTrail::storedValuesReadBackExactly_data()
     QTest::newRow("double that decimals do not hold")
         << int(ledger::金) << QVariant(0.1 + 0.2) << QStringLiteral("0.3");
     QTest::newRow("negative amount")
-        << int(ledger::金) << QVariant(-2000.5) << QStringLiteral("-2000.5");
+        << int(ledger::金) << QVariant(-12000.5) << QStringLiteral("-12,000.5");
+    QTest::newRow("loan repaid in full") << int(ledger::金) << QVariant(0.0) << QStringLiteral("0");
+    QTest::newRow("rate never given") << int(ledger::利率) << QVariant(0.0f) << QString();
+    QTest::newRow("interest total")
+        << int(ledger::息) << QVariant(1234567.0) << QStringLiteral("1,234,567");
     QTest::newRow("rate, a 32-bit real")
         << int(ledger::利率) << QVariant(5.1f) << QStringLiteral("5.1");
     QTest::newRow("day") << int(ledger::止) << QVariant(naiveTime(2012, 3, 5))
                          << QStringLiteral("2012年3月5日");
-    QTest::newRow("day and time") << int(ledger::本日) << QVariant(naiveTime(2012, 3, 5, 8, 0, 5))
-                                  << QStringLiteral("2012年3月5日8时5秒");
+    QTest::newRow("limitation date with its time of day")
+        << int(ledger::时) << QVariant(naiveTime(2014, 3, 5, 8, 0, 5))
+        << QStringLiteral("2014年3月5日");
     QTest::newRow("empty date") << int(ledger::到) << QVariant(emptyDate()) << QString();
+    QTest::newRow("date never set") << int(ledger::保) << QVariant(neverSetDate()) << QString();
     QTest::newRow("account") << int(ledger::科) << QVariant(qint64(6228480012345678901))
                              << QStringLiteral("6228480012345678901");
     QTest::newRow("text") << int(ledger::址) << QVariant(QStringLiteral("东村 3组"))
@@ -130,7 +136,7 @@ void TestLedgerTrail::storedValuesReadBackExactly()
     QVERIFY(store.write(field, QVariant()));
     QVERIFY(store.write(field, trail::valueOf(store.fieldType(field), stored)));
     QCOMPARE(store.read(field), wanted);
-    QCOMPARE(trail::shownValue(store.fieldType(field), stored), shown);
+    QCOMPARE(trail::shownValue(field, store.fieldType(field), stored), shown);
 }
 
 void TestLedgerTrail::loanIsFoundAfterInsertsAndDeletes()

@@ -113,25 +113,31 @@ void TestValues::dateTextsAndRoundTrip_data()
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("dateOnly");
+    QTest::addColumn<QString>("minute");
 
     QTest::newRow("midnight shows no time")
-        << at(2012, 3, 5) << QStringLiteral("2012年3月5日") << QStringLiteral("2012年3月5日");
+        << at(2012, 3, 5) << QStringLiteral("2012年3月5日") << QStringLiteral("2012年3月5日")
+        << QStringLiteral("2012年3月5日 00:00");
     QTest::newRow("two-digit month and day")
-        << at(2012, 12, 25) << QStringLiteral("2012年12月25日") << QStringLiteral("2012年12月25日");
+        << at(2012, 12, 25) << QStringLiteral("2012年12月25日") << QStringLiteral("2012年12月25日")
+        << QStringLiteral("2012年12月25日 00:00");
     QTest::newRow("full time") << at(2012, 3, 5, 8, 30, 15)
                                << QStringLiteral("2012年3月5日8时30分15秒")
-                               << QStringLiteral("2012年3月5日");
+                               << QStringLiteral("2012年3月5日")
+                               << QStringLiteral("2012年3月5日 08:30");
     QTest::newRow("zero minutes left out")
         << at(2012, 3, 5, 8, 0, 5) << QStringLiteral("2012年3月5日8时5秒")
-        << QStringLiteral("2012年3月5日");
+        << QStringLiteral("2012年3月5日") << QStringLiteral("2012年3月5日 08:00");
     QTest::newRow("zero hour left out")
         << at(2012, 3, 5, 0, 30) << QStringLiteral("2012年3月5日30分")
-        << QStringLiteral("2012年3月5日");
+        << QStringLiteral("2012年3月5日") << QStringLiteral("2012年3月5日 00:30");
     QTest::newRow("empty date") << emptyDate() << QStringLiteral("100年1月1日")
-                                << QStringLiteral("100年1月1日");
+                                << QStringLiteral("100年1月1日")
+                                << QStringLiteral("100年1月1日 00:00");
     QTest::newRow("never-set date")
-        << neverSetDate() << QStringLiteral("1899年12月30日") << QStringLiteral("1899年12月30日");
-    QTest::newRow("invalid") << QDateTime() << QString() << QString();
+        << neverSetDate() << QStringLiteral("1899年12月30日") << QStringLiteral("1899年12月30日")
+        << QStringLiteral("1899年12月30日 00:00");
+    QTest::newRow("invalid") << QDateTime() << QString() << QString() << QString();
 }
 
 void TestValues::dateTextsAndRoundTrip()
@@ -139,10 +145,12 @@ void TestValues::dateTextsAndRoundTrip()
     QFETCH(QDateTime, value);
     QFETCH(QString, text);
     QFETCH(QString, dateOnly);
+    QFETCH(QString, minute);
 
     QCOMPARE(dateToText(value), text);
     QCOMPARE(dateOnlyText(value), dateOnly);
     QCOMPARE(dateText(value.date()), dateOnly);
+    QCOMPARE(minuteText(value), minute);
     if (value.isValid())
         QCOMPARE(textToDate(dateToText(value)), value);
 }

@@ -77,7 +77,7 @@ struct ReversalFixture : SessionFixture
     bool reverseNewest()
     {
         store.goTo(2);
-        prompts.answerInt(1);
+        prompts.answerChoice(0);
         prompts.answerYesNo(YesNo::Yes);
         return reversal::runReversal(session);
     }
@@ -181,6 +181,8 @@ void TestPostingReversal::reversalPutsTheLoanBack()
     QCOMPARE(entries.size(), size_t(2));
     QCOMPARE(entries.at(0).command, QStringLiteral("撤销记帐"));
     QCOMPARE(entries.at(0).reverses, entries.at(1).id);
+    QCOMPARE(entries.at(0).note,
+             QStringLiteral("撤销2012年3月5日 09:00的") + entries.at(1).command);
     QVERIFY(reversal::reversiblePostings(f.store, f.clock.now()).empty());
     QCOMPARE(reversal::obstacle(f.store, entries.at(1)),
              QStringLiteral("这笔记帐已于2012年3月6日10时撤销过了"));
@@ -195,14 +197,14 @@ void TestPostingReversal::laterChangeOfTheSameFields_data()
     QTest::addColumn<QString>("refusal"); // empty: the reversal goes ahead
 
     QTest::newRow("a later interest posting")
-        << "interest" << QStringLiteral("不能撤销：2012年3月5日10时的“付息记帐”又改动了时");
+        << "interest" << QStringLiteral("不能撤销：2012年3月5日10时的“付息记帐”又改动了诉讼时效");
     QTest::newRow("a later modification of the interest total")
-        << "total" << QStringLiteral("不能撤销：2012年3月5日10时的“单笔修改”又改动了息");
+        << "total" << QStringLiteral("不能撤销：2012年3月5日10时的“单笔修改”又改动了累计结息");
     QTest::newRow("a later year-end")
-        << "year-end" << QStringLiteral("不能撤销：2012年3月5日10时的“新年结转”又改动了x");
+        << "year-end" << QStringLiteral("不能撤销：2012年3月5日10时的“新年结转”又改动了本年收息");
     QTest::newRow("a later modification of the telephone") << "telephone" << QString();
     QTest::newRow("a change the trail never saw")
-        << "untracked" << QStringLiteral("不能撤销：息已不是这笔记帐后的值");
+        << "untracked" << QStringLiteral("不能撤销：累计结息已不是这笔记帐后的值");
 }
 
 void TestPostingReversal::laterChangeOfTheSameFields()
@@ -263,16 +265,25 @@ void TestPostingReversal::onlyRecentPostingsAreOffered()
     }
     QCOMPARE(f.post({QStringLiteral("20"), {}, {}, {}}, 99), PostingOutcome::MoneyPosted);
     QCOMPARE(reversal::reversiblePostings(f.store, f.clock.now()).size(), size_t(2));
+    // The second item offered is the older posting, and the question names it.
+    f.prompts.clearShown();
+    f.prompts.answerChoice(1);
+    f.prompts.answerYesNo(YesNo::No);
+    QVERIFY(!reversal::runReversal(f.session));
+    QCOMPARE(f.prompts.shown().first().items.size(), 2);
+    QCOMPARE(f.prompts.shownTexts().last(),
+             QStringLiteral("确定撤销张三2012年3月5日9时的这笔记帐吗?"));
 
     f.clock.set(naiveTime(2012, 4, 5, 9)); // 31 days after the first posting
     const std::vector<trail::Entry> offered = reversal::reversiblePostings(f.store, f.clock.now());
     QCOMPARE(offered.size(), size_t(1));
     QCOMPARE(offered.front().command, QStringLiteral("还本记帐"));
     f.prompts.clearShown();
-    f.prompts.answerInt(std::nullopt);
+    f.prompts.answerChoice(std::nullopt);
     QVERIFY(!reversal::runReversal(f.session));
-    QCOMPARE(f.prompts.shown().first().text,
-             QStringLiteral("1. 2012年3月20日9时  还本记帐  还本20元\n请输入要撤销的记帐的序号："));
+    QCOMPARE(f.prompts.shown().first().items,
+             QStringList{QStringLiteral("2012年3月20日 09:00  还本记帐  还本20元")});
+    QCOMPARE(f.prompts.shownTexts(), QStringList{reversal::texts::ChoosePrompt});
 
     // No loan chosen: nothing is offered.
     f.session.currentRecord = 0;

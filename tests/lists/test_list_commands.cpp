@@ -68,7 +68,9 @@ void addTrail(LedgerFixture& f)
     QVERIFY(store.goTo(2));
     {
         trail::LoanChange change(store, QStringLiteral("还本记帐"));
-        QVERIFY(store.modify({{ledger::金, 1000.0}, {ledger::本日, naiveTime(2012, 3, 4, 9)}}));
+        QVERIFY(store.modify({{ledger::金, 1000.0},
+                              {ledger::时, naiveTime(2014, 3, 4, 9)},
+                              {ledger::本日, naiveTime(2012, 3, 4, 9)}}));
         QVERIFY(store.appendMemo(ledger::备, {QStringLiteral("\r\n还本：500元")}));
         QVERIFY(change.record(naiveTime(2012, 3, 4, 9)));
     }
@@ -259,11 +261,15 @@ void TestListCommands::trailListsEntriesNewestFirstWithoutTotals()
 
     runLoanTrail(fixture.session, fixture.host);
 
+    // A row for each field changed, named as the main window names it, its values as the
+    // display shows them: amounts grouped, dates without their time of day.
     QCOMPARE(rows, (QStringList{
-                       QStringLiteral("时间|操作|客户名称|科目帐号|修改内容"),
-                       QStringLiteral("2012年3月5日8时30分|单笔修改|张三||利率： → 5.1"),
-                       QStringLiteral("2012年3月4日9时|还本记帐|张三||金：1500 → 1000；备： → "
-                                      "还本：500元；本日： → 2012年3月4日9时"),
+                       QStringLiteral("时间|操作|客户名称|科目帐号|项目|修改前|修改后|说明"),
+                       QStringLiteral("2012年3月5日 08:30|单笔修改|张三||原始利率||5.1|"),
+                       QStringLiteral("2012年3月4日 09:00|还本记帐|张三||贷款余额|1,500|1,000|"),
+                       QStringLiteral("||||诉讼时效||2014年3月4日|"),
+                       QStringLiteral("||||还款记录||还本：500元|"),
+                       QStringLiteral("||||收本日||2012年3月4日|"),
                    }));
     QVERIFY(!QFileInfo::exists(listtable::path(fixture.session)));
 
@@ -290,9 +296,9 @@ void TestListCommands::ledgerTrailAsksForItsPeriod()
     // The period's days are offered as this month up to today.
     QCOMPARE(fixture.prompts.shown().at(0).detail, QStringLiteral("2012年3月1日"));
     QCOMPARE(fixture.prompts.shown().at(1).detail, QStringLiteral("2012年3月5日"));
-    QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows.at(1), QStringLiteral("2012年3月4日12时|多笔修改|||管改为“李”"));
-    QVERIFY(rows.at(2).startsWith(QStringLiteral("2012年3月4日9时|还本记帐|张三")));
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(1), QStringLiteral("2012年3月4日 12:00|多笔修改||||||管改为“李”，涉及1户"));
+    QVERIFY(rows.at(2).startsWith(QStringLiteral("2012年3月4日 09:00|还本记帐|张三")));
 
     fixture.prompts.clearShown();
     fixture.prompts.answerText(QStringLiteral("三月"));

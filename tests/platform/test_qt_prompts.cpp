@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ void answerReplaceQuestion(const QString& buttonText, QString* text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 class TestQtPrompts : public QObject
 {
     Q_OBJECT
@@ -86,6 +89,8 @@ private slots:
     void yesNoCancel_data();
     void yesNoCancel();
     void inputBoxes();
+    void choiceMovesWithArrowsAndTakesEnter_data();
+    void choiceMovesWithArrowsAndTakesEnter();
     void saveDialogAsksAboutTheFileWritten_data();
     void saveDialogAsksAboutTheFileWritten();
 };
@@ -163,6 +168,52 @@ void TestQtPrompts::inputBoxes()
     QCOMPARE(prompts.inputPassword(QString(), QStringLiteral("请输入备份时的登录密码：")),
              std::optional<QString>(QStringLiteral("old-pass7")));
     QCOMPARE(echo, QLineEdit::Password);
+}
+
+void TestQtPrompts::choiceMovesWithArrowsAndTakesEnter_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<std::optional<int>>("chosen");
+
+    QTest::newRow("Enter takes the item offered first")
+        << 1 << QList<int>{Qt::Key_Return} << std::optional<int>(1);
+    QTest::newRow("down twice, up once")
+        << 0 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Enter}
+        << std::optional<int>(1);
+    QTest::newRow("down past the last item stays on it")
+        << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << std::optional<int>(2);
+    QTest::newRow("Esc cancels") << 0 << QList<int>{Qt::Key_Down, Qt::Key_Escape}
+                                 << std::optional<int>();
+}
+
+// The officer moves through the list with the keyboard alone: it has the focus when the box
+// opens.
+void TestQtPrompts::choiceMovesWithArrowsAndTakesEnter()
+{
+    QFETCH(int, current);
+    QFETCH(QList<int>, keys);
+    QFETCH(std::optional<int>, chosen);
+
+    QtPrompts prompts;
+    QString title;
+    bool listHasFocus = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        title = box->windowTitle();
+        auto* list = box->findChild<QListWidget*>();
+        listHasFocus = list && box->focusWidget() == list;
+        for (int key : keys)
+            QTest::keyClick(list, Qt::Key(key));
+    });
+    const QStringList items{QStringLiteral("2012年3月5日 09:00  付息记帐  付息150元"),
+                            QStringLiteral("2012年3月4日 10:00  还本记帐  还本2,000元"),
+                            QStringLiteral("2012年3月1日 08:00  通知催收")};
+    QCOMPARE(prompts.chooseItem(QStringLiteral("撤销记帐"), QStringLiteral("请选择要撤销的记帐："),
+                                items, current),
+             chosen);
+    QCOMPARE(title, QStringLiteral("撤销记帐"));
+    QVERIFY(listHasFocus);
 }
 
 // The name is typed without its suffix; the question about replacing a file is asked about the

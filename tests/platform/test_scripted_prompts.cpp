@@ -21,6 +21,7 @@ void TestScriptedPrompts::answersInOrderAndRecordsEveryPrompt()
     prompts.answerYesNoCancel(YesNoCancel::Cancel);
     prompts.answerOpenFile(QStringLiteral("/tmp/黑名单.txt"));
     prompts.answerSaveFile(std::nullopt);
+    prompts.answerChoice(1);
 
     QCOMPARE(prompts.askYesNo(titles::Warning, QStringLiteral("真的要删?"), PromptIcon::Question),
              YesNo::Yes);
@@ -37,8 +38,14 @@ void TestScriptedPrompts::answersInOrderAndRecordsEveryPrompt()
     QCOMPARE(prompts.saveFile(QString(), QString(), QString(), QStringLiteral("grd")),
              std::nullopt);
 
+    const QStringList postings{QStringLiteral("3月5日 付息"), QStringLiteral("3月4日 还本")};
+    QCOMPARE(prompts.chooseItem(QStringLiteral("撤销记帐"), QStringLiteral("请选择"), postings, 0),
+             std::optional<int>(1));
+
     QCOMPARE(prompts.pendingAnswers(), 0);
-    QCOMPARE(prompts.shown().size(), 7);
+    QCOMPARE(prompts.shown().size(), 8);
+    QCOMPARE(prompts.shown().at(7).items, postings);
+    QCOMPARE(prompts.shown().at(7).detail, QStringLiteral("0"));
     const ScriptedPrompts::Shown& question = prompts.shown().at(0);
     QCOMPARE(question.kind, ScriptedPrompts::Kind::YesNo);
     QCOMPARE(question.title, QStringLiteral("警告："));
