@@ -203,35 +203,39 @@ QDateTime dayAt(const QDate& date)
 }
 
 // A date cell, a serial day number, or a date text as the officer types one ("2026年8月8日",
-// "20260808", "2026-08-08", "2026/8/8").
+// "20260808", "2026-08-08", "2026/8/8"). The ledger's own texts for no date ("100年1月1日",
+// "1899年12月30日"), as its lists write them, read as the form reads them.
 std::optional<QDateTime> dateOf(const sheet::Cell& cell)
 {
-    QDateTime date;
     switch (cell.kind) {
     case sheet::Cell::Kind::Date:
-        date = dayAt(cell.date);
-        break;
-    case sheet::Cell::Kind::Number:
+        return cell.date.isValid() ? std::optional(dayAt(cell.date)) : std::nullopt;
+    case sheet::Cell::Kind::Number: {
         // 20260808 kept as a number is a typed date, not a serial thousands of years away.
-        if (cell.number >= 1000101 && cell.number <= 99991231 &&
-            cell.number == double(truncateToInteger(cell.number)))
-            date = textToDate(intText(truncateToInteger(cell.number)));
-        else
-            date = dayAt(sheet::dateOfSerial(cell.number));
-        break;
+        const QDateTime date = cell.number >= 1000101 && cell.number <= 99991231 &&
+                                       cell.number == double(truncateToInteger(cell.number))
+                                   ? textToDate(intText(truncateToInteger(cell.number)))
+                                   : dayAt(sheet::dateOfSerial(cell.number));
+        return isNoDate(date) ? std::nullopt : std::optional(date);
+    }
     case sheet::Cell::Kind::Text: {
-        date = textToDate(cell.text);
-        static const QRegularExpression serial(QStringLiteral("^\\s*\\d{1,5}\\s*$"));
-        if (isNoDate(date) && serial.match(cell.text).hasMatch())
-            date = dayAt(sheet::dateOfSerial(cell.text.trimmed().toInt()));
-        break;
+        const QString text = cell.text.trimmed();
+        const QDateTime date = textToDate(text);
+        // The empty date is also what a text that is no date reads as.
+        if (date != emptyDate() || text == dateToText(emptyDate()))
+            return date;
+        static const QRegularExpression serial(QStringLiteral("^\\d{1,5}$"));
+        if (serial.match(text).hasMatch()) {
+            const QDateTime day = dayAt(sheet::dateOfSerial(text.toInt()));
+            if (!isNoDate(day))
+                return day;
+        }
+        return std::nullopt;
     }
     case sheet::Cell::Kind::Empty:
         break;
     }
-    if (isNoDate(date))
-        return std::nullopt;
-    return date;
+    return std::nullopt;
 }
 
 bool isBlank(const sheet::Cell& cell)

@@ -114,6 +114,7 @@ enum class MenuCommand
     YearEnd,
     BackupToDrive,
     ImportFromDrive,
+    ImportLoanBook,
     // "&G.关于软件"
     AboutProgram,
     AboutAuthor,

@@ -151,6 +151,9 @@ private slots:
             << QStringLiteral("借款日期") << QVariant(46242.0) << aug8;
         QTest::newRow("digits as number")
             << QStringLiteral("借款日期") << QVariant(20260808.0) << aug8;
+        QTest::newRow("no date, as the ledger's lists write it")
+            << QStringLiteral("借款日期") << QVariant(QStringLiteral("100年1月1日"))
+            << QStringLiteral("100年1月1日");
         QTest::newRow("date cell")
             << QStringLiteral("借款日期") << QVariant(QDate(2026, 8, 8)) << aug8;
         QTest::newRow("thousands separators")
