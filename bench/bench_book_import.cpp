@@ -8,7 +8,10 @@
 //   every row (as the import derives 息止日期); counter vs_cli is BM_ImportCsv's time over it.
 // - BM_ImportXlsx: the same book as an .xlsx workbook (written with libxlsxwriter, amounts and
 //   dates as numbers and date cells); counter vs_csv is its time over BM_ImportCsv's.
-// The files are written once per run; each iteration starts on a fresh empty ledger.
+// The files are written once per run; each iteration starts on a fresh empty ledger. On a shared
+// machine the wall times swing with the load, so each case also gives its processor time per run
+// (counter cpu_s; for the shell, the child processes' time), and the ratios vs_cli_cpu and
+// vs_csv_cpu compare those.
 
 #include "bench/sqlcipher_shell.h"
 #include "data/data_dir.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -147,10 +151,20 @@ Files& files()
 }
 
 double g_csvSeconds = 0;
+double g_csvCpuSeconds = 0;
+
+// Processor seconds, user and system, of this process or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One import of path into a fresh empty ledger; the seconds of the import alone, or a negative
 // value after skipping state.
-double importOnce(benchmark::State& state, const QString& path)
+double importOnce(benchmark::State& state, const QString& path, double* cpu)
 {
     QTemporaryDir dataDir;
     const DataDir dir(dataDir.path());
@@ -166,6 +180,7 @@ double importOnce(benchmark::State& state, const QString& path)
     }
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds(RUSAGE_SELF);
     sheet::Sheet sheet;
     if (!sheet::readSheet(path, 0, &sheet, &error)) {
         state.SkipWithError(error.toStdString().c_str());
@@ -181,6 +196,7 @@ double importOnce(benchmark::State& state, const QString& path)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *cpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
     if (int(check.accepted.size()) != kLoans || store.recordCount() != kLoans + 1) {
         state.SkipWithError("not every loan came in");
         return -1;
@@ -188,26 +204,32 @@ double importOnce(benchmark::State& state, const QString& path)
     return seconds;
 }
 
-void timeImports(benchmark::State& state, const QString& path, double* mean)
+// Times the imports of path; the mean wall and processor seconds of one.
+void timeImports(benchmark::State& state, const QString& path, double* mean, double* meanCpu)
 {
     if (!files().error.isEmpty()) {
         state.SkipWithError(files().error.toStdString().c_str());
         return;
     }
     double total = 0;
+    double totalCpu = 0;
     for (auto _ : state) {
-        const double seconds = importOnce(state, path);
+        double cpu = 0;
+        const double seconds = importOnce(state, path, &cpu);
         if (seconds < 0)
             return;
         state.SetIterationTime(seconds);
         total += seconds;
+        totalCpu += cpu;
     }
     *mean = total / double(state.iterations());
+    *meanCpu = totalCpu / double(state.iterations());
+    state.counters["cpu_s"] = *meanCpu;
 }
 
 void BM_ImportCsv(benchmark::State& state)
 {
-    timeImports(state, files().csv, &g_csvSeconds);
+    timeImports(state, files().csv, &g_csvSeconds, &g_csvCpuSeconds);
 }
 
 void BM_CliImportCsv(benchmark::State& state)
@@ -222,17 +244,26 @@ void BM_CliImportCsv(benchmark::State& state)
                               "ALTER TABLE imported ADD COLUMN 息止日期;\n"
                               "UPDATE imported SET 息止日期 = date(借款日期, '-1 day');\n";
     const QString work = QDir(files().root.path()).filePath(QStringLiteral("cli.qmv"));
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double cli = timeSqlcipherShellOnCopies(state, files().emptyLedger, work, script);
-    if (cli > 0 && g_csvSeconds > 0)
+    const double cliCpu =
+        (cpuSeconds(RUSAGE_CHILDREN) - childrenBefore) / double(state.iterations());
+    state.counters["cpu_s"] = cliCpu;
+    if (cli > 0 && g_csvSeconds > 0) {
         state.counters["vs_cli"] = g_csvSeconds / cli;
+        state.counters["vs_cli_cpu"] = g_csvCpuSeconds / cliCpu;
+    }
 }
 
 void BM_ImportXlsx(benchmark::State& state)
 {
     double xlsx = 0;
-    timeImports(state, files().xlsx, &xlsx);
-    if (xlsx > 0 && g_csvSeconds > 0)
+    double xlsxCpu = 0;
+    timeImports(state, files().xlsx, &xlsx, &xlsxCpu);
+    if (xlsx > 0 && g_csvSeconds > 0) {
         state.counters["vs_csv"] = xlsx / g_csvSeconds;
+        state.counters["vs_csv_cpu"] = xlsxCpu / g_csvCpuSeconds;
+    }
 }
 
 } // namespace
