@@ -159,6 +159,10 @@ public:
     bool addRecord(const QVector<QVariant>& values);
     bool addBlankRecord() { return addRecord({}); }
     bool insertRecord(int before, const QVector<QVariant>& values);
+    // Many new records at the end in one statement prepared once, each as addRecord() would add
+    // it, all or none; the last becomes current. Reports to progress() as it goes and stops,
+    // adding none, when the officer cancels.
+    bool addRecords(const std::vector<QVector<QVariant>>& records);
     bool deleteRecord(); // marks the current record
     bool purge();        // removes marked records; later records move up; the position is kept
     // Whole-column changes run inside the engine, from record fromRecord to the last.

@@ -1,8 +1,11 @@
 // Changes of many records at once: whole-column writes and marks done inside the engine, and
-// records appended from another open table.
+// records appended from another open table or from values.
 
 #include "data/record_store.h"
 #include "data/record_store_internal.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace record_store_detail;
 using namespace sqlite_util;
@@ -184,6 +187,51 @@ int RecordStore::writeWhereEqual(int matchField, const QVariant& matchValue, int
     }
     return sqlite3_changes(table->db);
 }
+namespace {
+
+// Inserts count new records after the last one of table, kOrderGap apart, inside the transaction
+// the caller opened; bind(i) binds record i's values to the insert's parameters from ?2 on (?1 is
+// the key, idParameter the row id). The ids of the new rows go to *added. False with the reason in
+// error; the caller rolls back.
+bool insertAfterLast(RecordStore::Table* table, Statement& insert, int idParameter, qint64 count,
+                     const std::function<bool(qint64 i, QString* error)>& bind,
+                     std::vector<qint64>* added, QString* error)
+{
+    qint64 key = 0;
+    const qint64 span = count * kOrderGap;
+    // Once the first new record takes its fresh id, the engine's choice for the rest is safe too.
+    qint64 freshId = 0;
+    if (!freshRecordId(table->db, &freshId, error) ||
+        (table->count != 0 && !table->readKey(table->rows.back(), &key, error)))
+        return false;
+    if (key > RecordStore::Table::kKeyLimit - span) {
+        if (!table->renumber(error))
+            return false;
+        key = qint64(table->count) * kOrderGap;
+    }
+    added->reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i) {
+        insert.reset();
+        key += kOrderGap;
+        sqlite3_bind_int64(insert.get(), 1, key);
+        if (!bind(i, error))
+            return false;
+        if (freshId != 0)
+            sqlite3_bind_int64(insert.get(), idParameter, freshId);
+        else
+            sqlite3_bind_null(insert.get(), idParameter);
+        freshId = 0;
+        if (!insert.run()) {
+            *error = lastMessage(table->db);
+            return false;
+        }
+        added->push_back(sqlite3_last_insert_rowid(table->db));
+    }
+    return true;
+}
+
+} // namespace
+
 bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
 {
     Table* table = writableTable(currentTable(), &m_error);
@@ -223,60 +271,99 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
         return fail(lastMessage(table->db));
     if (!begin())
         return false;
-    // The new records follow the last one kOrderGap apart.
-    qint64 key = 0;
+    const int savedSource = source->position;
+    const auto bind = [&](qint64 i, QString* error) {
+        source->position = positions[size_t(i)];
+        if (!source->ensureRow(error)) {
+            *error = QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db));
+            return false;
+        }
+        for (int p = 0; p < pairs.size(); ++p) {
+            const FieldDef& from = source->layout.fields.at(pairs[p].second - 1);
+            const QVariant value =
+                columnValue(source->cursor.get(), Table::cursorColumn(pairs[p].second), from.type);
+            const FieldDef& to = table->layout.fields.at(pairs[p].first - 1);
+            // A value the target type cannot take (a date into a number field) stays blank.
+            if (!bindValue(insert.get(), p + 2, to, value))
+                sqlite3_bind_null(insert.get(), p + 2);
+        }
+        return true;
+    };
+    std::vector<qint64> added;
     QString error;
-    const qint64 span = qint64(positions.size()) * kOrderGap;
-    // Once the first new record takes its fresh id, the engine's choice for the rest is safe too.
-    qint64 freshId = 0;
-    bool placed = freshRecordId(table->db, &freshId, &error) &&
-                  (table->count == 0 || table->readKey(table->rows.back(), &key, &error));
-    if (placed && key > Table::kKeyLimit - span) {
-        placed = table->renumber(&error);
-        key = qint64(table->count) * kOrderGap;
-    }
-    if (!placed) {
+    const bool inserted =
+        insertAfterLast(table, insert, idParameter, qint64(positions.size()), bind, &added, &error);
+    source->position = savedSource;
+    source->invalidateCursor();
+    if (!inserted) {
         rollback();
         return fail(error);
     }
-    const int savedSource = source->position;
-    std::vector<qint64> added;
-    added.reserve(positions.size());
-    for (int record : positions) {
-        source->position = record;
-        if (!source->ensureRow(&m_error)) {
-            rollback();
-            return fail(QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db)));
-        }
-        insert.reset();
-        key += kOrderGap;
-        sqlite3_bind_int64(insert.get(), 1, key);
-        for (int i = 0; i < pairs.size(); ++i) {
-            const FieldDef& from = source->layout.fields.at(pairs[i].second - 1);
-            const QVariant value =
-                columnValue(source->cursor.get(), Table::cursorColumn(pairs[i].second), from.type);
-            const FieldDef& to = table->layout.fields.at(pairs[i].first - 1);
-            // A value the target type cannot take (a date into a number field) stays blank.
-            if (!bindValue(insert.get(), i + 2, to, value))
-                sqlite3_bind_null(insert.get(), i + 2);
-        }
-        if (freshId != 0)
-            sqlite3_bind_int64(insert.get(), idParameter, freshId);
-        else
-            sqlite3_bind_null(insert.get(), idParameter);
-        freshId = 0;
-        if (!insert.run()) {
-            const QString message = lastMessage(table->db);
-            rollback();
-            return fail(message);
-        }
-        added.push_back(sqlite3_last_insert_rowid(table->db));
-    }
-    source->position = savedSource;
-    source->invalidateCursor();
     if (!commit())
         return false;
     table->rows.insert(table->rows.end(), added.begin(), added.end());
     table->count = int(table->rows.size());
+    return true;
+}
+
+bool RecordStore::addRecords(const std::vector<QVector<QVariant>>& records)
+{
+    Table* table = writableTable(currentTable(), &m_error);
+    if (!table)
+        return false;
+    if (records.empty())
+        return true;
+    int width = 0;
+    for (const QVector<QVariant>& values : records)
+        width = std::max(width, int(values.size()));
+    if (width > table->layout.fields.size())
+        return fail(QStringLiteral("值的个数多于字段数"));
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
+    QByteArray params = "?1, 0";
+    for (int i = 0; i < width; ++i) {
+        sql += ", " + table->layout.column(i + 1);
+        params += ", ?" + QByteArray::number(i + 2);
+    }
+    const int idParameter = width + 2;
+    sql += ", id) VALUES (" + params + ", ?" + QByteArray::number(idParameter) + ")";
+    table->invalidateCursor();
+    Statement insert;
+    if (!insert.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    if (!begin())
+        return false;
+    WorkProgress& work = progress();
+    const auto bind = [&](qint64 i, QString* error) {
+        // Cancelling takes back every record added so far, as the transaction rolls back.
+        if ((i & 255) == 0) {
+            work.advance(i);
+            if (work.cancelled()) {
+                *error = QStringLiteral("已取消");
+                return false;
+            }
+        }
+        const QVector<QVariant>& values = records[size_t(i)];
+        for (int f = 0; f < width; ++f) {
+            const QVariant value = f < values.size() ? values.at(f) : QVariant();
+            if (!bindValue(insert.get(), f + 2, table->layout.fields.at(f), value)) {
+                *error =
+                    QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(f).name);
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<qint64> added;
+    QString error;
+    if (!insertAfterLast(table, insert, idParameter, qint64(records.size()), bind, &added,
+                         &error)) {
+        rollback();
+        return fail(error);
+    }
+    if (!commit())
+        return false;
+    table->rows.insert(table->rows.end(), added.begin(), added.end());
+    table->count = int(table->rows.size());
+    table->position = table->count;
     return true;
 }

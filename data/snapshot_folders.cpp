@@ -1,5 +1,6 @@
 #include "data/snapshot_folders.h"
 
+#include "data/file_replacement.h"
 #include "data/record_store.h"
 #include "data/table_keys.h"
 #include "platform/file_ops.h"
@@ -88,4 +89,29 @@ void removeScratchFiles(const DataDir& dir)
           filenames::ListTableMemo, filenames::SearchTable, filenames::SummaryLedger,
           filenames::SummaryLedgerMemo})
         files::remove(dir.path(name));
+}
+
+QString keepLedgerState(RecordStore& store, const DataDir& dir, const QString& prefix,
+                        const QDateTime& now, QString* error)
+{
+    const DataDir keep(dir.path(unusedFolderName(dir, keepFolderName(prefix, now))));
+    if (!files::makeDir(keep.root())) {
+        *error = QStringLiteral("无法建立文件夹 %1").arg(keep.root());
+        return {};
+    }
+    // The engine's copy reads the last committed state, also while the ledger is open here.
+    bool kept = store.copyTable(dir.path(filenames::Ledger), tablekeys::ledgerPassword(),
+                                keep.path(filenames::Ledger));
+    if (!kept)
+        *error = store.lastError();
+    const QString journal = dir.path(filenames::Journal);
+    if (kept && files::exists(journal) && !files::copy(journal, keep.path(filenames::Journal))) {
+        kept = false;
+        *error = QStringLiteral("无法复制 %1").arg(journal);
+    }
+    if (!kept) {
+        files::removeDir(keep.root());
+        return {};
+    }
+    return keep.root();
 }

@@ -3,6 +3,10 @@
 #include "data/data_dir.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class RecordStore;
 
 // The dated snapshot folders of the data directory and the clean-up of scratch tables. None of
 // them keeps the officer from working: filing and clean-up ignore failures, and a day's snapshot
@@ -27,3 +31,11 @@ void fileSnapshotFolders(const DataDir& dir, const QDate& today);
 
 // Deletes the scratch tables that lists, sorts, searches and the summary leave behind.
 void removeScratchFiles(const DataDir& dir);
+
+// Keeps the ledger and the journal as they stand in a new folder of the data directory named by
+// prefix with the date and time ("导入表格前2026年8月8日9时5分0秒", and "_2", "_3" … when that name
+// is taken), before a command changes many loans at once. The ledger copy is the last committed
+// state, keyed with the ledger password. Returns the folder's path, or an empty text with the
+// reason in error (no folder is left behind then).
+QString keepLedgerState(RecordStore& store, const DataDir& dir, const QString& prefix,
+                        const QDateTime& now, QString* error);

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,13 +15,15 @@ constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 // separators (U+FF01..U+FF5E) and the ideographic space behind.
 QString halfWidth(const QString& text)
 {
+    // The text is shared, not copied, unless a character changes: dates and amounts are read by
+    // the hundred thousand when a book is imported.
     QString out = text;
-    for (QChar& c : out) {
-        const char16_t code = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text.at(i).unicode();
         if (code >= 0xFF01 && code <= 0xFF5E)
-            c = QChar(char16_t(code - 0xFEE0));
+            out[i] = QChar(char16_t(code - 0xFEE0));
         else if (code == 0x3000)
-            c = QLatin1Char(' ');
+            out[i] = QLatin1Char(' ');
     }
     return out;
 }
@@ -187,12 +190,40 @@ QDateTime textToDate(const QString& text)
     return naive(QDate(year, month, day), time);
 }
 
+namespace {
+
+// Appends a whole number's decimal digits.
+void appendNumber(QString& text, int value)
+{
+    if (value < 0) {
+        text += QString::number(value);
+        return;
+    }
+    char16_t digits[12];
+    int start = 12;
+    do {
+        digits[--start] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    text.append(QStringView(digits + start, 12 - start));
+}
+
+} // namespace
+
 QString dateText(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    return QString::number(date.year()) + QStringLiteral("年") + QString::number(date.month()) +
-           QStringLiteral("月") + QString::number(date.day()) + QStringLiteral("日");
+    // Built in one allocation: lists and imports write dates by the hundred thousand.
+    QString text;
+    text.reserve(12);
+    appendNumber(text, date.year());
+    text += u'年';
+    appendNumber(text, date.month());
+    text += u'月';
+    appendNumber(text, date.day());
+    text += u'日';
+    return text;
 }
 
 QString dateOnlyText(const QDateTime& value)
@@ -267,9 +298,15 @@ double textToNumber(const QString& text)
     const auto [start, length] = leadingNumber(input);
     if (length == 0)
         return 0.0;
-    bool ok = false;
-    const double value = QStringView(input).mid(start, length).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    // The number is plain ASCII by now; from_chars reads it exactly as the toolkit would, without
+    // the toolkit's locale machinery, which costs more than the rest of the reading.
+    QByteArray ascii = QStringView(input).mid(start, length).toLatin1();
+    const char* first = ascii.constData();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, ascii.constData() + ascii.size(), value);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 bool startsWithNumber(const QString& text)

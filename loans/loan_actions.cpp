@@ -56,15 +56,6 @@ FieldValues formValues(const LoanEntry& entry)
     };
 }
 
-// Fields 1 to 38 of a new record, in field order; those the form does not fill stay blank.
-QVector<QVariant> newRecordValues(const LoanEntry& entry)
-{
-    QVector<QVariant> values(ledger::旧类);
-    for (const auto& [field, value] : formValues(entry))
-        values[field - 1] = value;
-    return values;
-}
-
 bool addressHasVillage(const Session& session, const QString& address)
 {
     return hasRegisteredVillage(address, readVillages(session.dataDir().path(filenames::Villages)));
@@ -103,6 +94,21 @@ void fillReceipt(GridSource& grid, const Receipt& receipt, const QDate& today)
 
 } // namespace
 
+QVector<QVariant> newLoanValues(const LoanEntry& entry, const LoanPhotos& photos)
+{
+    // Up to 原金; the fields the form does not fill stay blank.
+    QVector<QVariant> values(ledger::还款方式);
+    for (const auto& [field, value] : formValues(entry))
+        values[field - 1] = value;
+    values[ledger::相片1 - 1] = photos.customer;
+    values[ledger::相片2 - 1] = photos.guarantor;
+    values[ledger::sjy - 1] = entry.rateTable;
+    values[ledger::按揭 - 1] = entry.mortgage == kMortgageYes ? kMortgageYes : kMortgageNo;
+    values[ledger::还款方式 - 1] = entry.repaymentMethod;
+    values[ledger::原金 - 1] = textToNumber(entry.amount);
+    return values;
+}
+
 AddOutcome addLoan(Session& session, const LoanEntry& entry, ReceiptPrinter* printer)
 {
     Prompts& prompts = session.prompts();
@@ -140,19 +146,11 @@ AddOutcome addLoan(Session& session, const LoanEntry& entry, ReceiptPrinter* pri
     bool stored = false;
     {
         Transaction transaction(store);
-        const QVector<QVariant> values = newRecordValues(entry);
+        const QVector<QVariant> values = newLoanValues(entry, session.loanPhotos);
         trail::LoanChange change = trail::LoanChange::ofNewLoan(
             store, inserting ? QStringLiteral("插入贷款") : QStringLiteral("新放贷款"));
         stored = transaction.isOpen() &&
                  (inserting ? store.insertRecord(before, values) : store.addRecord(values));
-        stored = stored &&
-                 store.modify(
-                     {{ledger::相片1, session.loanPhotos.customer},
-                      {ledger::相片2, session.loanPhotos.guarantor},
-                      {ledger::sjy, entry.rateTable},
-                      {ledger::按揭, entry.mortgage == kMortgageYes ? kMortgageYes : kMortgageNo},
-                      {ledger::还款方式, entry.repaymentMethod},
-                      {ledger::原金, textToNumber(entry.amount)}});
         stored = stored && change.record(session.clock().now()) != 0;
         if (stored) {
             receipt = receiptOf(store);

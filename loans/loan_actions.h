@@ -2,8 +2,18 @@
 
 #include "loans/loan_entry.h"
 
+#include <QVariant>
+#include <QVector>
+
+struct LoanPhotos;
 class ReceiptPrinter;
 class Session;
+
+// The values of a new loan's record, fields 1 to 44 in order, as "确认添加" stores them: the
+// form's texts converted by the value conventions (dates by textToDate, amounts and rates by
+// textToNumber, the account number truncated), 原金 the amount, 按揭 "是" or else "否", the
+// photographs as given; the fields the form does not fill blank.
+QVector<QVariant> newLoanValues(const LoanEntry& entry, const LoanPhotos& photos);
 
 // The loan form's three actions. Each talks to the officer through the session's prompts with
 // the program's exact messages, and stores everything it writes in one transaction of the record

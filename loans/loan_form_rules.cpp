@@ -6,6 +6,8 @@
 #include "data/values.h"
 #include "platform/prompts.h"
 
+#include <algorithm>
+
 namespace loanform {
 
 namespace {
@@ -54,27 +56,93 @@ std::optional<QString> accountNumberFor(const QString& subject, int recordCount)
     return intText(truncateToInteger(value * 10000.0 + recordCount));
 }
 
+const QStringList& fiveClassItems()
+{
+    static const QStringList items{QStringLiteral("正常"), QStringLiteral("关注"),
+                                   QStringLiteral("次级"), QStringLiteral("可疑"),
+                                   QStringLiteral("损失")};
+    return items;
+}
+
+const QStringList& fourClassItems()
+{
+    static const QStringList items{QStringLiteral("正常"), QStringLiteral("逾期"),
+                                   QStringLiteral("呆滞"), QStringLiteral("呆账")};
+    return items;
+}
+
+const QStringList& natureItems()
+{
+    static const QStringList items{QStringLiteral("个体"), QStringLiteral("集体")};
+    return items;
+}
+
+const QStringList& mortgageItems()
+{
+    static const QStringList items{QStringLiteral("是"), QStringLiteral("否")};
+    return items;
+}
+
+const QStringList& repaymentMethodItems()
+{
+    static const QStringList items{QStringLiteral("等额本息"), QStringLiteral("等额本金")};
+    return items;
+}
+
+LoanNames LoanNames::of(const RecordStore& store)
+{
+    LoanNames names;
+    names.m_positions.reserve(store.recordCount());
+    // Every record from the first loan, in order, as a walk through the ledger meets them.
+    store.readColumnsOfAll(
+        {ledger::名},
+        [&](int, bool, const QVariantList& values) {
+            names.add(values.front().toString());
+            return true;
+        },
+        ledger::kFirstLoan);
+    return names;
+}
+
+void LoanNames::add(const QString& name)
+{
+    m_positions[name].push_back(m_count++);
+}
+
+QString LoanNames::distinct(const QString& typed,
+                            const std::function<void(const QString& clash)>& clash) const
+{
+    if (typed.isEmpty())
+        return typed;
+    QString name = typed;
+    // The next name equal to the text so far, after the one met last: the pass goes on from there.
+    int after = -1;
+    for (;;) {
+        const auto found = m_positions.constFind(name);
+        if (found == m_positions.constEnd())
+            break;
+        const auto next = std::upper_bound(found->begin(), found->end(), after);
+        if (next == found->end())
+            break;
+        after = *next;
+        if (clash)
+            clash(name);
+        name += QStringLiteral("1");
+    }
+    return name;
+}
+
 QString distinctName(Session& session, const QString& typed)
 {
     if (typed.isEmpty())
         return typed;
-    RecordStore& store = session.store();
-    const int saved = store.recordNumber();
-    QString name = typed;
-    ledger::forEachLoan(store, [&] {
-        if (store.text(ledger::名) == name) {
-            session.prompts().message(QString(),
-                                      QStringLiteral("资料库中已经有“") + name +
-                                          QStringLiteral("”贷户名称建议填写为:“") + name +
-                                          QStringLiteral("1”或“") + name + QStringLiteral("2...”"),
-                                      PromptIcon::Information);
-            name += QStringLiteral("1");
-        }
-        return true;
+    return LoanNames::of(session.store()).distinct(typed, [&](const QString& name) {
+        session.prompts().message(QString(),
+                                  QStringLiteral("资料库中已经有“") + name +
+                                      QStringLiteral("”贷户名称建议填写为:“") + name +
+                                      QStringLiteral("1”或“") + name + QStringLiteral("2...”"),
+                                  PromptIcon::Information);
     });
-    // skip() also reaches the positions before the first and after the last record.
-    store.skip(saved - store.recordNumber());
-    return name;
 }
 
 bool dueDateOffAnniversary(const QString& loanDate, const QString& dueDate)

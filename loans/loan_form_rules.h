@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <functional>
 #include <optional>
+#include <vector>
 
+class RecordStore;
 class Session;
 
 // The values the loan form derives while the officer types, as display date texts
@@ -24,10 +30,39 @@ QString normalizedDate(const QString& typed);
 // text; std::nullopt leaves the box as typed.
 std::optional<QString> accountNumberFor(const QString& subject, int recordCount);
 
-// The duplicate-name scan when the 客户名称 box is left in new mode: walks the loans once from
-// record 2, and at each loan whose name equals the text so far shows the proposal message and
-// appends "1". Returns the final text (the typed text when no loan has it). The ledger goes back
-// to the record that was current before.
+// The items of the form's drop-down lists. A new loan whose list was left on no item is stored
+// with the first item of the classes and the nature, and as "否" for 按揭.
+const QStringList& fiveClassItems();
+const QStringList& fourClassItems();
+const QStringList& natureItems();
+const QStringList& mortgageItems();
+const QStringList& repaymentMethodItems();
+
+// The names of the loans in ledger order, for the duplicate-name rule: a name typed for a new
+// loan walks them once, and at each one equal to the text so far that text gets "1" appended.
+// The walk is one pass, so "张三1" before "张三" gives "张三1" again, as the form always did.
+class LoanNames
+{
+public:
+    // The names of records 2 to the last.
+    static LoanNames of(const RecordStore& store);
+
+    // A new loan at the end of the order.
+    void add(const QString& name);
+    // The rule applied to typed; clash hears the text so far at each name it meets. An empty name
+    // is not looked up.
+    QString distinct(const QString& typed,
+                     const std::function<void(const QString& clash)>& clash = {}) const;
+
+private:
+    // name → its positions, rising; most names have one, kept without an allocation of its own
+    QHash<QString, QVarLengthArray<int, 1>> m_positions;
+    int m_count = 0;
+};
+
+// The duplicate-name scan when the 客户名称 box is left in new mode: the rule above over the
+// ledger's loans, showing the proposal message at each clash. Returns the final text (the typed
+// text when no loan has it). The ledger stays at its current record.
 QString distinctName(Session& session, const QString& typed);
 
 // True when a mortgage loan's due date is no anniversary of its loan date (month or day of the

@@ -1,13 +1,12 @@
 #include "maintenance/year_end.h"
 
 #include "data/data_dir.h"
-#include "data/file_replacement.h"
 #include "data/ledger.h"
 #include "data/ledger_trail.h"
 #include "data/long_work.h"
 #include "data/record_store.h"
 #include "data/session.h"
-#include "data/table_keys.h"
+#include "data/snapshot_folders.h"
 #include "data/values.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
@@ -21,26 +20,7 @@ namespace yearend {
 QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const QDateTime& now,
                                  QString* error)
 {
-    const DataDir keep(dir.path(unusedFolderName(dir, keepFolderName(KeepFolderPrefix, now))));
-    if (!files::makeDir(keep.root())) {
-        *error = QStringLiteral("无法建立文件夹 %1").arg(keep.root());
-        return {};
-    }
-    // The engine's copy reads the last committed state, also while the ledger is open here.
-    bool kept = store.copyTable(dir.path(filenames::Ledger), tablekeys::ledgerPassword(),
-                                keep.path(filenames::Ledger));
-    if (!kept)
-        *error = store.lastError();
-    const QString journal = dir.path(filenames::Journal);
-    if (kept && files::exists(journal) && !files::copy(journal, keep.path(filenames::Journal))) {
-        kept = false;
-        *error = QStringLiteral("无法复制 %1").arg(journal);
-    }
-    if (!kept) {
-        files::removeDir(keep.root());
-        return {};
-    }
-    return keep.root();
+    return keepLedgerState(store, dir, KeepFolderPrefix, now, error);
 }
 
 bool carryOverLedger(RecordStore& store, const QDateTime& at, const QString& keptFolder)

@@ -2,8 +2,27 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
+#include <atomic>
 
 namespace gbk {
+
+namespace {
+
+// The GB18030 bytes of one character of the Basic Multilingual Plane, each found once by the
+// encoder and remembered: making an encoder for every character made measuring long texts slow.
+int bmpWidth(char16_t c)
+{
+    static std::array<std::atomic<quint8>, 0x10000> widths{};
+    quint8 width = widths[c].load(std::memory_order_relaxed);
+    if (width == 0) {
+        width = quint8(encode(QString(QChar(c))).size());
+        widths[c].store(width, std::memory_order_relaxed);
+    }
+    return width;
+}
+
+} // namespace
 
 QByteArray encode(const QString& text)
 {
@@ -29,7 +48,7 @@ int byteLength(const QString& text)
             length += 4; // characters beyond the BMP take four bytes in GB18030
             ++i;
         } else {
-            length += encode(QString(QChar(c))).size();
+            length += bmpWidth(c);
         }
     }
     return length;

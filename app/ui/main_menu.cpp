@@ -153,6 +153,8 @@ const std::vector<Row>& menuTable()
         {1, QStringLiteral("&I.资料备份"), {}},
         {2, QStringLiteral("&1.导入U盘"), C::BackupToDrive},
         {2, QStringLiteral("&2.U盘导入"), C::ImportFromDrive},
+        {1, {}, {}},
+        {1, QStringLiteral("从电子表格导入贷款"), C::ImportLoanBook},
 
         {0, QStringLiteral("&G.关于软件"), {}},
         {1, QStringLiteral("&W.软件说明"), C::AboutProgram},

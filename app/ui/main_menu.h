@@ -115,6 +115,7 @@ enum class MenuCommand
     YearEnd,
     BackupToDrive,
     ImportFromDrive,
+    ImportLoanBook,
     // "&G.关于软件"
     AboutProgram,
     AboutAuthor,

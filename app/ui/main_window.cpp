@@ -34,6 +34,7 @@
 #include "lists/ui/report_commands.h"
 #include "lists/ui/search_commands.h"
 #include "lists/ui/trail_commands.h"
+#include "loans/ui/book_import_commands.h"
 #include "loans/ui/loan_form.h"
 #include "maintenance/blacklist_commands.h"
 #include "maintenance/maintenance_commands.h"
@@ -431,6 +432,9 @@ void MainWindow::runCommand(MenuCommand command)
         break;
     case MenuCommand::ImportFromDrive:
         runImport(m_session, m_maintenanceHost);
+        break;
+    case MenuCommand::ImportLoanBook:
+        runBookImport(m_session, {this, [this] { refresh(); }});
         break;
     case MenuCommand::RestoreDay:
         runDayRestore(m_session, m_maintenanceHost);

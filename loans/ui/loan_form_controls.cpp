@@ -1,6 +1,7 @@
 #include "loans/ui/loan_form_controls.h"
 
 #include "data/ledger.h"
+#include "loans/loan_form_rules.h"
 #include "loans/ui/date_box.h"
 #include "loans/ui/gbk_length_validator.h"
 #include "loans/ui/village_list.h"
@@ -110,15 +111,11 @@ LoanFormControls buildLoanFormControls(QWidget* form)
     c.guaranteeDate = p.make<DateBox>(384, 97, 135, 20, true);
 
     p.caption(QStringLiteral("贷 款 形 态  (五级)"), 169, 137, 140);
-    c.fiveClass = p.list({QStringLiteral("正常"), QStringLiteral("关注"), QStringLiteral("次级"),
-                          QStringLiteral("可疑"), QStringLiteral("损失")},
-                         169, 137, 88, 20);
+    c.fiveClass = p.list(loanform::fiveClassItems(), 169, 137, 88, 20);
     p.caption(QStringLiteral("(四级)"), 320, 137, 50);
-    c.fourClass = p.list({QStringLiteral("正常"), QStringLiteral("逾期"), QStringLiteral("呆滞"),
-                          QStringLiteral("呆账")},
-                         320, 137, 72, 20);
+    c.fourClass = p.list(loanform::fourClassItems(), 320, 137, 72, 20);
     p.caption(QStringLiteral("按揭"), 461, 138, 40);
-    c.mortgage = p.list({QStringLiteral("是"), QStringLiteral("否")}, 461, 138, 74, 20);
+    c.mortgage = p.list(loanform::mortgageItems(), 461, 138, 74, 20);
 
     c.rateLabel = p.caption(QStringLiteral("原 始 利 率"), 109, 183, 76);
     c.rate = p.make<QLineEdit>(109, 183, 39, 20);
@@ -130,8 +127,7 @@ LoanFormControls buildLoanFormControls(QWidget* form)
     c.rateTableButton = p.button(QString(), 264, 173, 81, 24);
     c.repaymentLabel = p.caption(QStringLiteral("还款方式"), 427, 179, 56);
     c.repaymentLabel->hide();
-    c.repaymentMethod =
-        p.list({QStringLiteral("等额本息"), QStringLiteral("等额本金")}, 427, 177, 110, 24);
+    c.repaymentMethod = p.list(loanform::repaymentMethodItems(), 427, 177, 110, 24);
     c.repaymentMethod->hide();
 
     p.caption(QStringLiteral("借 款 用 途"), 106, 221, leftCaption);
@@ -144,7 +140,7 @@ LoanFormControls buildLoanFormControls(QWidget* form)
     p.caption(QStringLiteral("贷 款 方 式"), 106, 250, leftCaption);
     c.method = p.textBox(ledger::式, 106, 250, 152, 20);
     p.caption(QStringLiteral("客 户 性 质"), 384, 250, rightCaption);
-    c.nature = p.list({QStringLiteral("个体"), QStringLiteral("集体")}, 384, 248, 151, 24);
+    c.nature = p.list(loanform::natureItems(), 384, 248, 151, 24);
     p.caption(QStringLiteral("贷 款 种 类"), 106, 282, leftCaption);
     c.kind = p.textBox(ledger::种, 106, 282, 152, 20);
     p.caption(QStringLiteral("所 属 行 业"), 384, 283, rightCaption);

@@ -181,6 +181,8 @@ private slots:
         row("import from drive",
             {other, QStringLiteral("&I.资料备份"), QStringLiteral("&2.U盘导入")},
             MenuCommand::ImportFromDrive, "", true);
+        row("import a loan book", {other, QStringLiteral("从电子表格导入贷款")},
+            MenuCommand::ImportLoanBook, "", true);
         row("about program", {about, QStringLiteral("&W.软件说明")}, MenuCommand::AboutProgram, "",
             true);
         row("about author", {about, QStringLiteral("&Z.软件作者")}, MenuCommand::AboutAuthor, "",
@@ -231,6 +233,12 @@ private slots:
                               QString(), QStringLiteral("&R.修改记录")}));
         QVERIFY(window.menu().programMenu()->actions().at(6)->isSeparator());
         QCOMPARE(window.menu().otherMenu()->title(), other);
+        // The import of a loan book comes after a separator at the end.
+        const QList<QAction*> others = window.menu().otherMenu()->actions();
+        QCOMPARE(others.size(), 13);
+        QCOMPARE(others.at(10)->text(), QStringLiteral("&I.资料备份"));
+        QVERIFY(others.at(11)->isSeparator());
+        QCOMPARE(others.at(12)->text(), QStringLiteral("从电子表格导入贷款"));
         const QList<QAction*> collect =
             findAction(bar, {QStringLiteral("&S.贷款收回")})->menu()->actions();
         QCOMPARE(collect.size(), 9);

@@ -3,6 +3,7 @@
 // and every operation that goes by record numbers must reach the records at those numbers.
 #include "data/record_store.h"
 #include "data/sqlite_util.h"
+#include "platform/scripted_work.h"
 #include "tests/support/killed_writer.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_files.h"
@@ -372,6 +373,35 @@ private slots:
         QVERIFY(insertAll(target, {1, 40, target.recordCount() + 1}, &targetModel,
                           QStringLiteral("a")));
         QCOMPARE(walk(target), toList(targetModel));
+    }
+
+    void recordsAddedFromValuesFollowTheLast()
+    {
+        RecordStore store(&m_clock);
+        std::vector<QString> model;
+        makeMixedTable(store, QStringLiteral("added.qmv"), &model);
+        std::vector<QVector<QVariant>> records;
+        for (int i = 1; i <= 300; ++i) {
+            records.push_back({QStringLiteral("v%1").arg(i), double(i)});
+            model.push_back(QStringLiteral("v%1").arg(i));
+        }
+        QVERIFY(store.addRecords(records));
+        QCOMPARE(store.recordNumber(), store.recordCount());
+        QCOMPARE(store.text(1), QStringLiteral("v300"));
+        QCOMPARE(walk(store), toList(model));
+        QVERIFY(insertAll(store, {2, store.recordCount() + 1}, &model, QStringLiteral("a")));
+        QCOMPARE(walk(store), toList(model));
+
+        // Cancelled part-way, none of them is added.
+        WorkRecord record;
+        ScriptedWork work(record, {1, 256});
+        store.watchProgress(&work);
+        work.beginStep(QStringLiteral("添加"), qint64(records.size()),
+                       WorkProgress::Cancel::Offered);
+        QVERIFY(!store.addRecords(records));
+        store.watchProgress(nullptr);
+        QVERIFY(record.cancelled);
+        QCOMPARE(walk(store), toList(model));
     }
 
     void rolledBackInsertsLeaveTheOrder()
