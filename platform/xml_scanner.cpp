@@ -1,0 +1,469 @@
+#include "platform/xml_scanner.h"
+
+#include <QStringDecoder>
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Bytes that end a name or may not stand in one.
+bool endsName(char c)
+{
+    return isBlank(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' ||
+           c == '&';
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(QByteArray* out, char32_t c)
+{
+    if (c < 0x80) {
+        out->append(char(c));
+    } else if (c < 0x800) {
+        out->append(char(0xC0 | (c >> 6)));
+        out->append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out->append(char(0xE0 | (c >> 12)));
+        out->append(char(0x80 | ((c >> 6) & 0x3F)));
+        out->append(char(0x80 | (c & 0x3F)));
+    } else {
+        out->append(char(0xF0 | (c >> 18)));
+        out->append(char(0x80 | ((c >> 12) & 0x3F)));
+        out->append(char(0x80 | ((c >> 6) & 0x3F)));
+        out->append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// The entity or character reference starting at the '&' at p: the character in *code and the
+// byte after its ';', or nullptr for an unknown entity or a character XML does not allow.
+const char* entityAt(const char* p, const char* end, char32_t* code)
+{
+    ++p;
+    if (p < end && *p == '#') {
+        ++p;
+        const bool hex = p < end && *p == 'x';
+        if (hex)
+            ++p;
+        char32_t value = 0;
+        int digits = 0;
+        for (; p < end && *p != ';'; ++p, ++digits) {
+            int digit = -1;
+            if (*p >= '0' && *p <= '9')
+                digit = *p - '0';
+            else if (hex && *p >= 'a' && *p <= 'f')
+                digit = *p - 'a' + 10;
+            else if (hex && *p >= 'A' && *p <= 'F')
+                digit = *p - 'A' + 10;
+            if (digit < 0)
+                return nullptr;
+            value = value * (hex ? 16 : 10) + char32_t(digit);
+            if (value > 0x10FFFF)
+                return nullptr;
+        }
+        if (p == end || digits == 0 || !isXmlChar(value))
+            return nullptr;
+        *code = value;
+        return p + 1;
+    }
+    static const struct
+    {
+        const char* name;
+        char value;
+    } kEntities[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+    for (const auto& entity : kEntities) {
+        const size_t length = std::strlen(entity.name);
+        if (size_t(end - p) >= length && std::memcmp(p, entity.name, length) == 0) {
+            *code = char32_t(entity.value);
+            return p + length;
+        }
+    }
+    return nullptr;
+}
+
+QByteArrayView localName(QByteArrayView qualified)
+{
+    const qsizetype colon = qualified.lastIndexOf(':');
+    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+}
+
+} // namespace
+
+bool isXmlUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                return false;
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF fail here too.
+        const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (c < smallest[more] || !isXmlChar(c))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+XmlScanner::XmlScanner(const QByteArray& part)
+{
+    m_begin = m_at = part.constData();
+    m_end = m_begin + part.size();
+    if (!prepare())
+        m_at = m_end;
+}
+
+// Makes the bytes UTF-8 from a byte-order mark or the declaration's encoding.
+bool XmlScanner::prepare()
+{
+    const QByteArrayView bytes(m_begin, m_end - m_begin);
+    QByteArray encoding;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_begin = m_at = m_begin + 3;
+        return true;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.startsWith(QByteArrayView("\0<\0?", 4)) ||
+        bytes.startsWith(QByteArrayView("<\0?\0", 4))) {
+        encoding = bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArrayView("<\0", 2))
+                       ? "UTF-16LE"
+                       : "UTF-16BE";
+    } else if (bytes.startsWith("<?xml")) {
+        const qsizetype close = bytes.indexOf("?>");
+        const QByteArrayView declaration = bytes.first(close < 0 ? 0 : close);
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at >= 0) {
+            qsizetype i = at + 8;
+            while (i < declaration.size() && (isBlank(declaration[i]) || declaration[i] == '='))
+                ++i;
+            if (i < declaration.size() && (declaration[i] == '"' || declaration[i] == '\'')) {
+                const qsizetype stop = declaration.indexOf(declaration[i], i + 1);
+                if (stop > i)
+                    encoding = declaration.sliced(i + 1, stop - i - 1).toByteArray().toUpper();
+            }
+        }
+        if (encoding == "UTF-8" || encoding == "UTF8")
+            encoding.clear();
+    }
+    if (encoding.isEmpty())
+        return true;
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid()) {
+        m_error = QStringLiteral("不认识的编码“%1”").arg(QString::fromLatin1(encoding));
+        return false;
+    }
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        m_error = QStringLiteral("编码有误");
+        return false;
+    }
+    m_converted = text.toUtf8();
+    m_begin = m_at = m_converted.constData();
+    m_end = m_begin + m_converted.size();
+    if (m_converted.startsWith("\xEF\xBB\xBF"))
+        m_at += 3;
+    return true;
+}
+
+XmlScanner::Token XmlScanner::fail(const QString& reason)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("第%1字节：%2").arg(m_at - m_begin).arg(reason);
+    m_at = m_end;
+    m_open.clear();
+    m_pendingEnd = false;
+    return Token::Error;
+}
+
+bool XmlScanner::checkText(const char* from, const char* to)
+{
+    for (const char* p = from;
+         (p = static_cast<const char*>(std::memchr(p, '&', size_t(to - p))));) {
+        char32_t code = 0;
+        p = entityAt(p, to, &code);
+        if (!p)
+            return false;
+    }
+    return !QByteArrayView(from, to - from).contains("]]>");
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (!m_error.isEmpty())
+        return Token::Error;
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_name = localName(m_open.back());
+        m_open.pop_back();
+        return Token::EndElement;
+    }
+    for (;;) {
+        if (m_at == m_end) {
+            if (!m_open.empty() || !m_rootSeen)
+                return fail(QStringLiteral("文档不完整"));
+            return Token::EndOfDocument;
+        }
+        if (*m_at != '<') {
+            const auto* stop =
+                static_cast<const char*>(std::memchr(m_at, '<', size_t(m_end - m_at)));
+            if (!stop)
+                stop = m_end;
+            if (m_open.empty()) {
+                for (const char* p = m_at; p < stop; ++p) {
+                    if (!isBlank(*p))
+                        return fail(QStringLiteral("根元素外有文字"));
+                }
+                m_at = stop;
+                continue;
+            }
+            if (!checkText(m_at, stop))
+                return fail(QStringLiteral("文字中有无效的实体"));
+            m_text = QByteArrayView(m_at, stop - m_at);
+            m_cdata = false;
+            m_at = stop;
+            return Token::Text;
+        }
+        const QByteArrayView rest(m_at, m_end - m_at);
+        if (rest.startsWith("</"))
+            return endTag();
+        if (rest.startsWith("<?")) {
+            const qsizetype close = rest.indexOf("?>", 2);
+            if (close < 0)
+                return fail(QStringLiteral("处理指令未结束"));
+            m_at += close + 2;
+            continue;
+        }
+        if (rest.startsWith("<!--")) {
+            const qsizetype close = rest.indexOf("-->", 4);
+            if (close < 0)
+                return fail(QStringLiteral("注释未结束"));
+            m_at += close + 3;
+            continue;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            const qsizetype close = rest.indexOf("]]>", 9);
+            if (close < 0 || m_open.empty())
+                return fail(QStringLiteral("CDATA 段无效"));
+            m_text = rest.sliced(9, close - 9);
+            m_cdata = true;
+            m_at += close + 3;
+            return Token::Text;
+        }
+        if (rest.startsWith("<!"))
+            return fail(QStringLiteral("不允许文档类型声明"));
+        return startTag();
+    }
+}
+
+XmlScanner::Token XmlScanner::startTag()
+{
+    const char* p = m_at + 1;
+    const char* nameStart = p;
+    while (p < m_end && !endsName(*p))
+        ++p;
+    const QByteArrayView qualified(nameStart, p - nameStart);
+    if (qualified.isEmpty() || (qualified[0] >= '0' && qualified[0] <= '9') ||
+        qualified[0] == '-' || qualified[0] == '.')
+        return fail(QStringLiteral("元素名无效"));
+    if (m_rootSeen && m_open.empty())
+        return fail(QStringLiteral("根元素之后还有元素"));
+    m_attributes.clear();
+    bool empty = false;
+    for (;;) {
+        const char* blanks = p;
+        while (p < m_end && isBlank(*p))
+            ++p;
+        if (p == m_end)
+            return fail(QStringLiteral("标签未结束"));
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 < m_end && p[1] == '>') {
+                p += 2;
+                empty = true;
+                break;
+            }
+            return fail(QStringLiteral("标签未结束"));
+        }
+        if (p == blanks)
+            return fail(QStringLiteral("属性前缺少空白"));
+        const char* attributeStart = p;
+        while (p < m_end && !endsName(*p))
+            ++p;
+        const QByteArrayView attributeName(attributeStart, p - attributeStart);
+        while (p < m_end && isBlank(*p))
+            ++p;
+        if (attributeName.isEmpty() || p == m_end || *p != '=')
+            return fail(QStringLiteral("属性无效"));
+        ++p;
+        while (p < m_end && isBlank(*p))
+            ++p;
+        if (p == m_end || (*p != '"' && *p != '\''))
+            return fail(QStringLiteral("属性值缺少引号"));
+        const char quote = *p++;
+        const char* valueStart = p;
+        while (p < m_end && *p != quote) {
+            if (*p == '<')
+                return fail(QStringLiteral("属性值中有“<”"));
+            if (*p == '&') {
+                char32_t code = 0;
+                p = entityAt(p, m_end, &code);
+                if (!p)
+                    return fail(QStringLiteral("属性值中有无效的实体"));
+                continue;
+            }
+            ++p;
+        }
+        if (p == m_end)
+            return fail(QStringLiteral("属性值未结束"));
+        for (const Attribute& other : m_attributes) {
+            if (other.name == attributeName)
+                return fail(QStringLiteral("属性重复"));
+        }
+        m_attributes.push_back({attributeName, QByteArrayView(valueStart, p - valueStart)});
+        ++p;
+    }
+    m_open.push_back(qualified);
+    m_rootSeen = true;
+    m_name = localName(qualified);
+    m_pendingEnd = empty;
+    m_at = p;
+    return Token::StartElement;
+}
+
+XmlScanner::Token XmlScanner::endTag()
+{
+    const char* p = m_at + 2;
+    const char* nameStart = p;
+    while (p < m_end && !endsName(*p))
+        ++p;
+    const QByteArrayView qualified(nameStart, p - nameStart);
+    while (p < m_end && isBlank(*p))
+        ++p;
+    if (p == m_end || *p != '>')
+        return fail(QStringLiteral("结束标签无效"));
+    if (m_open.empty() || m_open.back() != qualified)
+        return fail(QStringLiteral("开始和结束标签不配对"));
+    m_open.pop_back();
+    m_name = localName(qualified);
+    m_at = p + 1;
+    return Token::EndElement;
+}
+
+bool XmlScanner::attribute(QByteArrayView name, QByteArrayView* raw) const
+{
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.name == name) {
+            *raw = attribute.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void XmlScanner::appendText(QByteArray* utf8) const
+{
+    const char* p = m_text.data();
+    const char* end = p + m_text.size();
+    while (p < end) {
+        const char* stop = p;
+        while (stop < end && *stop != '\r' && (m_cdata || *stop != '&'))
+            ++stop;
+        utf8->append(p, stop - p);
+        p = stop;
+        if (p == end)
+            break;
+        if (*p == '\r') {
+            utf8->append('\n');
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+        } else {
+            char32_t code = 0;
+            const char* after = entityAt(p, end, &code);
+            if (after)
+                appendUtf8(utf8, code);
+            else
+                utf8->append('&'); // not reached for a text the scanner checked
+            p = after ? after : p + 1;
+        }
+    }
+}
+
+bool XmlScanner::skipElement()
+{
+    for (int depth = 1; depth > 0;) {
+        switch (next()) {
+        case Token::StartElement:
+            ++depth;
+            break;
+        case Token::EndElement:
+            --depth;
+            break;
+        case Token::Text:
+            break;
+        case Token::EndOfDocument:
+        case Token::Error:
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray XmlScanner::attributeValue(QByteArrayView raw)
+{
+    QByteArray out;
+    out.reserve(raw.size());
+    const char* p = raw.data();
+    const char* end = p + raw.size();
+    while (p < end) {
+        if (*p == '&') {
+            char32_t code = 0;
+            const char* after = entityAt(p, end, &code);
+            if (after)
+                appendUtf8(&out, code);
+            else
+                out.append('&'); // not reached for a value the scanner checked
+            p = after ? after : p + 1;
+        } else if (isBlank(*p)) {
+            out.append(' ');
+            p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        } else {
+            out.append(*p++);
+        }
+    }
+    return out;
+}
