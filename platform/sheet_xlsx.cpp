@@ -383,14 +383,13 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
                 break;
             }
         }
-        if (!cellRead)
-            break;
-        if (!hasValue)
-            continue;
-        if (!isXmlUtf8(bytes)) {
-            *error = QStringLiteral("单元格%1的文字编码有误").arg(QString::fromUtf8(ref));
+        if (!cellRead) {
+            *error = xml.errorString().isEmpty() ? QStringLiteral("单元格的值中不应有元素")
+                                                 : xml.errorString();
             return XlsxStatus::Damaged;
         }
+        if (!hasValue)
+            continue;
 
         // An inline string's runs are unescaped once as they are read, a value once here.
         const auto valueText = [&] {

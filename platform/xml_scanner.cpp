@@ -10,11 +10,93 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Bytes that end a name or may not stand in one.
-bool endsName(char c)
+// Bytes of a name: ASCII letters, digits and ._-: and any character beyond ASCII.
+bool isNameByte(char c)
 {
-    return isBlank(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' ||
-           c == '&';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == ':' || (static_cast<unsigned char>(c) & 0x80);
+}
+
+const char* nameEnd(const char* p, const char* end)
+{
+    while (p < end && isNameByte(*p))
+        ++p;
+    return p;
+}
+
+bool isName(QByteArrayView name)
+{
+    return !name.isEmpty() && !(name[0] >= '0' && name[0] <= '9') && name[0] != '.' &&
+           name[0] != '-';
+}
+
+// A name with at most one colon, between a prefix and a local name.
+bool isQualifiedName(QByteArrayView name)
+{
+    const qsizetype colon = name.indexOf(':');
+    return isName(name) &&
+           (colon < 0 || (colon > 0 && colon + 1 < name.size() &&
+                          name.indexOf(':', colon + 1) < 0 && isName(name.sliced(colon + 1))));
+}
+
+// The pseudo-attributes of an XML declaration (the text between "<?xml" and "?>"): a version
+// 1.0, then optionally an encoding name and standalone yes or no, in that order.
+bool isDeclaration(QByteArrayView body, QByteArray* encoding)
+{
+    static const char* const kNames[] = {"version", "encoding", "standalone"};
+    qsizetype i = 0;
+    int next = 0;
+    bool versioned = false;
+    for (;;) {
+        const qsizetype blanks = i;
+        while (i < body.size() && isBlank(body[i]))
+            ++i;
+        if (i == body.size())
+            return versioned;
+        if (i == blanks)
+            return false;
+        const qsizetype nameStart = i;
+        while (i < body.size() && body[i] >= 'a' && body[i] <= 'z')
+            ++i;
+        const QByteArrayView name = body.sliced(nameStart, i - nameStart);
+        while (next < 3 && name != kNames[next])
+            ++next;
+        if (next == 3 || (next > 0 && !versioned))
+            return false;
+        while (i < body.size() && isBlank(body[i]))
+            ++i;
+        if (i == body.size() || body[i] != '=')
+            return false;
+        ++i;
+        while (i < body.size() && isBlank(body[i]))
+            ++i;
+        if (i == body.size() || (body[i] != '"' && body[i] != '\''))
+            return false;
+        const qsizetype close = body.indexOf(body[i], i + 1);
+        if (close < 0)
+            return false;
+        const QByteArrayView value = body.sliced(i + 1, close - i - 1);
+        i = close + 1;
+        if (next == 0) {
+            if (value != "1.0")
+                return false;
+            versioned = true;
+        } else if (next == 1) {
+            if (value.isEmpty())
+                return false;
+            for (const char c : value) {
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-'))
+                    return false;
+            }
+            if (!((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z')))
+                return false;
+            *encoding = value.toByteArray().toUpper();
+        } else if (value != "yes" && value != "no") {
+            return false;
+        }
+        ++next;
+    }
 }
 
 bool isXmlChar(char32_t c)
@@ -96,15 +178,16 @@ QByteArrayView localName(QByteArrayView qualified)
 
 } // namespace
 
-bool isXmlUtf8(QByteArrayView bytes)
+qsizetype xmlUtf8Prefix(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
     const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-                return false;
+                return p - begin;
             ++p;
             continue;
         }
@@ -120,22 +203,22 @@ bool isXmlUtf8(QByteArrayView bytes)
             more = 3;
             c = lead & 0x07;
         } else {
-            return false;
+            return p - begin;
         }
         if (end - p <= more)
-            return false;
+            return p - begin;
         for (int i = 1; i <= more; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return p - begin;
             c = (c << 6) | (p[i] & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF fail here too.
         const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
         if (c < smallest[more] || !isXmlChar(c))
-            return false;
+            return p - begin;
         p += more + 1;
     }
-    return true;
+    return p - begin;
 }
 
 XmlScanner::XmlScanner(const QByteArray& part)
@@ -149,37 +232,30 @@ XmlScanner::XmlScanner(const QByteArray& part)
 // Makes the bytes UTF-8 from a byte-order mark or the declaration's encoding.
 bool XmlScanner::prepare()
 {
-    const QByteArrayView bytes(m_begin, m_end - m_begin);
+    QByteArrayView bytes(m_begin, m_end - m_begin);
     QByteArray encoding;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_begin = m_at = m_begin + 3;
-        return true;
-    }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-        bytes.startsWith(QByteArrayView("\0<\0?", 4)) ||
-        bytes.startsWith(QByteArrayView("<\0?\0", 4))) {
+        bytes = bytes.sliced(3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+               bytes.startsWith(QByteArrayView("\0<\0?", 4)) ||
+               bytes.startsWith(QByteArrayView("<\0?\0", 4))) {
         encoding = bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArrayView("<\0", 2))
                        ? "UTF-16LE"
                        : "UTF-16BE";
-    } else if (bytes.startsWith("<?xml")) {
+    }
+    if (encoding.isEmpty() && bytes.startsWith("<?xml") && bytes.size() > 5 && isBlank(bytes[5])) {
         const qsizetype close = bytes.indexOf("?>");
-        const QByteArrayView declaration = bytes.first(close < 0 ? 0 : close);
-        const qsizetype at = declaration.indexOf("encoding");
-        if (at >= 0) {
-            qsizetype i = at + 8;
-            while (i < declaration.size() && (isBlank(declaration[i]) || declaration[i] == '='))
-                ++i;
-            if (i < declaration.size() && (declaration[i] == '"' || declaration[i] == '\'')) {
-                const qsizetype stop = declaration.indexOf(declaration[i], i + 1);
-                if (stop > i)
-                    encoding = declaration.sliced(i + 1, stop - i - 1).toByteArray().toUpper();
-            }
+        if (close < 0 || !isDeclaration(bytes.sliced(5, close - 5), &encoding)) {
+            m_error = QStringLiteral("XML 声明无效");
+            return false;
         }
+        m_declared = true;
         if (encoding == "UTF-8" || encoding == "UTF8")
             encoding.clear();
     }
     if (encoding.isEmpty())
-        return true;
+        return checkBytes();
     QStringDecoder decoder(encoding.constData());
     if (!decoder.isValid()) {
         m_error = QStringLiteral("不认识的编码“%1”").arg(QString::fromLatin1(encoding));
@@ -193,8 +269,26 @@ bool XmlScanner::prepare()
     m_converted = text.toUtf8();
     m_begin = m_at = m_converted.constData();
     m_end = m_begin + m_converted.size();
-    if (m_converted.startsWith("\xEF\xBB\xBF"))
-        m_at += 3;
+    return checkBytes();
+}
+
+// Finds where the bytes stop being well-formed UTF-8 or hold a character XML does not allow;
+// the scanner fails once it gets past there, after the well-formed part before it.
+bool XmlScanner::checkBytes()
+{
+    const char* p = m_at;
+    // Eight bytes at a time while they are all printable ASCII.
+    while (m_end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        constexpr quint64 kOnes = 0x0101010101010101ULL;
+        constexpr quint64 kHighs = 0x8080808080808080ULL;
+        if (((word | ((word - kOnes * 0x20) & ~word)) & kHighs) != 0)
+            break;
+        p += 8;
+    }
+    const qsizetype valid = xmlUtf8Prefix(QByteArrayView(p, m_end - p));
+    m_invalidAt = p + valid;
     return true;
 }
 
@@ -227,10 +321,12 @@ XmlScanner::Token XmlScanner::next()
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_name = localName(m_open.back());
-        m_open.pop_back();
+        closeElement();
         return Token::EndElement;
     }
     for (;;) {
+        if (m_at > m_invalidAt || (m_at == m_end && m_invalidAt < m_end))
+            return fail(QStringLiteral("编码有误或有不允许的字符"));
         if (m_at == m_end) {
             if (!m_open.empty() || !m_rootSeen)
                 return fail(QStringLiteral("文档不完整"));
@@ -261,8 +357,13 @@ XmlScanner::Token XmlScanner::next()
             return endTag();
         if (rest.startsWith("<?")) {
             const qsizetype close = rest.indexOf("?>", 2);
-            if (close < 0)
-                return fail(QStringLiteral("处理指令未结束"));
+            const QByteArrayView target(m_at + 2, nameEnd(m_at + 2, m_end) - (m_at + 2));
+            const char* afterTarget = target.data() + target.size();
+            if (close < 0 || !isName(target) || target.contains(':') ||
+                (afterTarget < m_end && !isBlank(*afterTarget) && afterTarget != m_at + close))
+                return fail(QStringLiteral("处理指令无效"));
+            if (target.compare("xml", Qt::CaseInsensitive) == 0 && (m_at != m_begin || !m_declared))
+                return fail(QStringLiteral("XML 声明无效或不在开头"));
             m_at += close + 2;
             continue;
         }
@@ -292,11 +393,9 @@ XmlScanner::Token XmlScanner::startTag()
 {
     const char* p = m_at + 1;
     const char* nameStart = p;
-    while (p < m_end && !endsName(*p))
-        ++p;
+    p = nameEnd(p, m_end);
     const QByteArrayView qualified(nameStart, p - nameStart);
-    if (qualified.isEmpty() || (qualified[0] >= '0' && qualified[0] <= '9') ||
-        qualified[0] == '-' || qualified[0] == '.')
+    if (!isQualifiedName(qualified))
         return fail(QStringLiteral("元素名无效"));
     if (m_rootSeen && m_open.empty())
         return fail(QStringLiteral("根元素之后还有元素"));
@@ -323,12 +422,11 @@ XmlScanner::Token XmlScanner::startTag()
         if (p == blanks)
             return fail(QStringLiteral("属性前缺少空白"));
         const char* attributeStart = p;
-        while (p < m_end && !endsName(*p))
-            ++p;
+        p = nameEnd(p, m_end);
         const QByteArrayView attributeName(attributeStart, p - attributeStart);
         while (p < m_end && isBlank(*p))
             ++p;
-        if (attributeName.isEmpty() || p == m_end || *p != '=')
+        if (!isQualifiedName(attributeName) || p == m_end || *p != '=')
             return fail(QStringLiteral("属性无效"));
         ++p;
         while (p < m_end && isBlank(*p))
@@ -352,11 +450,22 @@ XmlScanner::Token XmlScanner::startTag()
         if (p == m_end)
             return fail(QStringLiteral("属性值未结束"));
         for (const Attribute& other : m_attributes) {
-            if (other.name == attributeName)
+            if (other.name == attributeName && attributeName != "xmlns")
                 return fail(QStringLiteral("属性重复"));
         }
         m_attributes.push_back({attributeName, QByteArrayView(valueStart, p - valueStart)});
         ++p;
+    }
+    const size_t depth = m_open.size() + 1;
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.name.startsWith("xmlns:"))
+            m_prefixes.push_back({attribute.name.sliced(6), depth});
+    }
+    if (!isDeclared(qualified))
+        return fail(QStringLiteral("名称的前缀没有声明"));
+    for (const Attribute& attribute : m_attributes) {
+        if (!attribute.name.startsWith("xmlns:") && !isDeclared(attribute.name))
+            return fail(QStringLiteral("名称的前缀没有声明"));
     }
     m_open.push_back(qualified);
     m_rootSeen = true;
@@ -370,8 +479,7 @@ XmlScanner::Token XmlScanner::endTag()
 {
     const char* p = m_at + 2;
     const char* nameStart = p;
-    while (p < m_end && !endsName(*p))
-        ++p;
+    p = nameEnd(p, m_end);
     const QByteArrayView qualified(nameStart, p - nameStart);
     while (p < m_end && isBlank(*p))
         ++p;
@@ -379,10 +487,33 @@ XmlScanner::Token XmlScanner::endTag()
         return fail(QStringLiteral("结束标签无效"));
     if (m_open.empty() || m_open.back() != qualified)
         return fail(QStringLiteral("开始和结束标签不配对"));
-    m_open.pop_back();
+    closeElement();
     m_name = localName(qualified);
     m_at = p + 1;
     return Token::EndElement;
+}
+
+void XmlScanner::closeElement()
+{
+    while (!m_prefixes.empty() && m_prefixes.back().depth >= m_open.size())
+        m_prefixes.pop_back();
+    m_open.pop_back();
+}
+
+// Whether a qualified name's prefix is declared by an open element (or is the reserved "xml").
+bool XmlScanner::isDeclared(QByteArrayView qualified) const
+{
+    const qsizetype colon = qualified.indexOf(':');
+    if (colon < 0)
+        return true;
+    const QByteArrayView prefix = qualified.first(colon);
+    if (prefix == "xml")
+        return true;
+    for (const Prefix& declared : m_prefixes) {
+        if (declared.prefix == prefix)
+            return true;
+    }
+    return false;
 }
 
 bool XmlScanner::attribute(QByteArrayView name, QByteArrayView* raw) const

@@ -56,26 +56,38 @@ private:
         QByteArrayView value;
     };
 
+    struct Prefix
+    {
+        QByteArrayView prefix;
+        size_t depth; // of the element declaring it, the root's being 1
+    };
+
     Token fail(const QString& reason);
+    void closeElement();
+    bool isDeclared(QByteArrayView qualified) const;
     Token startTag();
     Token endTag();
     Token markup();
     bool prepare();
+    bool checkBytes();
     bool checkText(const char* from, const char* to);
 
     QByteArray m_converted; // the part in UTF-8 when it came in another encoding
     const char* m_at = nullptr;
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
+    const char* m_invalidAt = nullptr; // the first byte that is no allowed UTF-8 character
     QByteArrayView m_name;
     QByteArrayView m_text;
     bool m_cdata = false;
     bool m_pendingEnd = false;
     bool m_rootSeen = false;
+    bool m_declared = false;            // the part opens with a well-formed XML declaration
     std::vector<QByteArrayView> m_open; // qualified names of the open elements
     std::vector<Attribute> m_attributes;
+    std::vector<Prefix> m_prefixes;
     QString m_error;
 };
 
-// Whether the bytes are well-formed UTF-8 without surrogates or characters XML does not allow.
-bool isXmlUtf8(QByteArrayView bytes);
+// How many first bytes are well-formed UTF-8 without surrogates or characters XML does not allow.
+qsizetype xmlUtf8Prefix(QByteArrayView bytes);
