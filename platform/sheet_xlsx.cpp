@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <unzip.h>
 
 namespace sheet {
@@ -223,6 +224,61 @@ int toInt(QByteArrayView bytes, bool* ok)
     return QString::fromUtf8(bytes).toInt(ok);
 }
 
+// A number the way QString::toDouble reads it, without its locale machinery for the plain
+// decimal forms a sheet stores ("-12.5", "4.5E-3").
+double toDouble(QByteArrayView bytes, bool* ok)
+{
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    const char* digits = p < end && *p == '-' ? p + 1 : p;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* q = digits;
+    while (q < end && isDigit(*q))
+        ++q;
+    bool plain = q > digits;
+    if (plain && q < end && *q == '.') {
+        const char* fraction = ++q;
+        while (q < end && isDigit(*q))
+            ++q;
+        plain = q > fraction;
+    }
+    if (plain && q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char* exponent = q;
+        while (q < end && isDigit(*q))
+            ++q;
+        plain = q > exponent;
+    }
+    if (plain && q == end) {
+        double value = 0;
+        const auto [stop, failure] = std::from_chars(p, end, value);
+        if (failure == std::errc() && stop == end) {
+            *ok = true;
+            return value;
+        }
+    }
+    return QString::fromUtf8(bytes).toDouble(ok);
+}
+
+// A day as yyyy-MM-dd, for the years of the 1900 date system.
+QString isoDay(const QDate& day)
+{
+    char text[10];
+    const int parts[] = {day.year(), day.month(), day.day()};
+    const int widths[] = {4, 2, 2};
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text[at++] = '-';
+        for (int digit = widths[i] - 1, value = parts[i]; digit >= 0; --digit, value /= 10)
+            text[at + digit] = char('0' + value % 10);
+        at += widths[i];
+    }
+    return QString::fromLatin1(text, 10);
+}
+
 // The characters of the element whose start was just read, which may hold no elements.
 bool readElementText(XmlScanner& xml, QByteArray* utf8)
 {
@@ -269,10 +325,10 @@ bool readRichText(XmlScanner& xml, QByteArray* utf8)
     for (int depth = 1; depth > 0;) {
         switch (xml.next()) {
         case XmlScanner::Token::StartElement:
-            if (xml.name() == "t") {
+            if (isLiteral(xml.name(), "t")) {
                 if (!readAllText(xml, utf8))
                     return false;
-            } else if (xml.name() == "rPh") {
+            } else if (isLiteral(xml.name(), "rPh")) {
                 if (!xml.skipElement())
                     return false;
             } else {
@@ -327,7 +383,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
             break;
         if (token != XmlScanner::Token::StartElement)
             continue;
-        if (xml.name() == "row") {
+        if (isLiteral(xml.name(), "row")) {
             const QByteArrayView r = attributeValue(xml, "r", &decodedRef);
             bool ok = true;
             const int number = r.isEmpty() ? row + 2 : toInt(r, &ok);
@@ -339,7 +395,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
             column = -1;
             continue;
         }
-        if (xml.name() != "c")
+        if (!isLiteral(xml.name(), "c"))
             continue;
         const QByteArrayView ref = attributeValue(xml, "r", &decodedRef);
         if (ref.isEmpty()) {
@@ -367,8 +423,8 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
             if (child == XmlScanner::Token::EndElement) {
                 cellRead = true;
             } else if (child == XmlScanner::Token::StartElement) {
-                const bool isValue = xml.name() == "v";
-                const bool isInline = xml.name() == "is";
+                const bool isValue = isLiteral(xml.name(), "v");
+                const bool isInline = isLiteral(xml.name(), "is");
                 if (isValue || isInline) {
                     bytes.clear();
                     hasValue = true;
@@ -397,7 +453,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
             return inlineString ? unescaped(text) : text;
         };
         Cell cell;
-        if (type == "s") {
+        if (isLiteral(type, "s")) {
             bool ok = false;
             const int index = inlineString ? valueText().toInt(&ok) : toInt(bytes, &ok);
             if (!ok || index < 0 || index >= sharedStrings.size()) {
@@ -405,14 +461,14 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
                 return XlsxStatus::Damaged;
             }
             cell.text = sharedStrings.at(index);
-        } else if (type == "inlineStr" || type == "str" || type == "e") {
+        } else if (isLiteral(type, "inlineStr") || isLiteral(type, "str") || isLiteral(type, "e")) {
             cell.text = inlineString ? valueText() : unescaped(valueText());
-        } else if (type == "b") {
+        } else if (isLiteral(type, "b")) {
             const bool yes = isTrue(valueText());
             cell.kind = Cell::Kind::Number;
             cell.number = yes ? 1 : 0;
             cell.text = yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == "d") {
+        } else if (isLiteral(type, "d")) {
             cell.text = valueText();
             cell.date = QDate::fromString(cell.text.left(10), Qt::ISODate);
             if (cell.date.isValid())
@@ -420,7 +476,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
         } else {
             cell.text = valueText();
             bool ok = false;
-            const double number = cell.text.toDouble(&ok);
+            const double number = inlineString ? cell.text.toDouble(&ok) : toDouble(bytes, &ok);
             if (ok) {
                 cell.kind = Cell::Kind::Number;
                 cell.number = number;
@@ -432,7 +488,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
                         cell.kind = Cell::Kind::Date;
                         cell.number = serial;
                         cell.date = day;
-                        cell.text = day.toString(Qt::ISODate);
+                        cell.text = isoDay(day);
                     }
                 }
             }

@@ -31,12 +31,18 @@ bool isName(QByteArrayView name)
 }
 
 // A name with at most one colon, between a prefix and a local name.
+qsizetype colonIn(QByteArrayView name)
+{
+    const void* colon = std::memchr(name.data(), ':', size_t(name.size()));
+    return colon ? static_cast<const char*>(colon) - name.data() : -1;
+}
+
 bool isQualifiedName(QByteArrayView name)
 {
-    const qsizetype colon = name.indexOf(':');
+    const qsizetype colon = colonIn(name);
     return isName(name) &&
            (colon < 0 || (colon > 0 && colon + 1 < name.size() &&
-                          name.indexOf(':', colon + 1) < 0 && isName(name.sliced(colon + 1))));
+                          colonIn(name.sliced(colon + 1)) < 0 && isName(name.sliced(colon + 1))));
 }
 
 // The pseudo-attributes of an XML declaration (the text between "<?xml" and "?>"): a version
@@ -172,7 +178,8 @@ const char* entityAt(const char* p, const char* end, char32_t* code)
 
 QByteArrayView localName(QByteArrayView qualified)
 {
-    const qsizetype colon = qualified.lastIndexOf(':');
+    // Qualified names were checked to hold at most one colon.
+    const qsizetype colon = colonIn(qualified);
     return colon < 0 ? qualified : qualified.sliced(colon + 1);
 }
 
@@ -353,9 +360,9 @@ XmlScanner::Token XmlScanner::next()
             return Token::Text;
         }
         const QByteArrayView rest(m_at, m_end - m_at);
-        if (rest.startsWith("</"))
+        if (startsWithLiteral(rest, "</"))
             return endTag();
-        if (rest.startsWith("<?")) {
+        if (startsWithLiteral(rest, "<?")) {
             const qsizetype close = rest.indexOf("?>", 2);
             const QByteArrayView target(m_at + 2, nameEnd(m_at + 2, m_end) - (m_at + 2));
             const char* afterTarget = target.data() + target.size();
@@ -367,14 +374,14 @@ XmlScanner::Token XmlScanner::next()
             m_at += close + 2;
             continue;
         }
-        if (rest.startsWith("<!--")) {
+        if (startsWithLiteral(rest, "<!--")) {
             const qsizetype close = rest.indexOf("-->", 4);
             if (close < 0)
                 return fail(QStringLiteral("注释未结束"));
             m_at += close + 3;
             continue;
         }
-        if (rest.startsWith("<![CDATA[")) {
+        if (startsWithLiteral(rest, "<![CDATA[")) {
             const qsizetype close = rest.indexOf("]]>", 9);
             if (close < 0 || m_open.empty())
                 return fail(QStringLiteral("CDATA 段无效"));
@@ -383,7 +390,7 @@ XmlScanner::Token XmlScanner::next()
             m_at += close + 3;
             return Token::Text;
         }
-        if (rest.startsWith("<!"))
+        if (startsWithLiteral(rest, "<!"))
             return fail(QStringLiteral("不允许文档类型声明"));
         return startTag();
     }
@@ -450,7 +457,7 @@ XmlScanner::Token XmlScanner::startTag()
         if (p == m_end)
             return fail(QStringLiteral("属性值未结束"));
         for (const Attribute& other : m_attributes) {
-            if (other.name == attributeName && attributeName != "xmlns")
+            if (other.name == attributeName && !isLiteral(attributeName, "xmlns"))
                 return fail(QStringLiteral("属性重复"));
         }
         m_attributes.push_back({attributeName, QByteArrayView(valueStart, p - valueStart)});
@@ -458,13 +465,13 @@ XmlScanner::Token XmlScanner::startTag()
     }
     const size_t depth = m_open.size() + 1;
     for (const Attribute& attribute : m_attributes) {
-        if (attribute.name.startsWith("xmlns:"))
+        if (startsWithLiteral(attribute.name, "xmlns:"))
             m_prefixes.push_back({attribute.name.sliced(6), depth});
     }
     if (!isDeclared(qualified))
         return fail(QStringLiteral("名称的前缀没有声明"));
     for (const Attribute& attribute : m_attributes) {
-        if (!attribute.name.startsWith("xmlns:") && !isDeclared(attribute.name))
+        if (!startsWithLiteral(attribute.name, "xmlns:") && !isDeclared(attribute.name))
             return fail(QStringLiteral("名称的前缀没有声明"));
     }
     m_open.push_back(qualified);
@@ -503,11 +510,11 @@ void XmlScanner::closeElement()
 // Whether a qualified name's prefix is declared by an open element (or is the reserved "xml").
 bool XmlScanner::isDeclared(QByteArrayView qualified) const
 {
-    const qsizetype colon = qualified.indexOf(':');
+    const qsizetype colon = colonIn(qualified);
     if (colon < 0)
         return true;
     const QByteArrayView prefix = qualified.first(colon);
-    if (prefix == "xml")
+    if (isLiteral(prefix, "xml"))
         return true;
     for (const Prefix& declared : m_prefixes) {
         if (declared.prefix == prefix)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 #include <vector>
 
 // A pull scanner over the UTF-8 bytes of one XML part, for the large parts of a workbook where a
@@ -91,3 +92,14 @@ private:
 
 // How many first bytes are well-formed UTF-8 without surrogates or characters XML does not allow.
 qsizetype xmlUtf8Prefix(QByteArrayView bytes);
+
+// Whether the bytes are the literal, compared inline: the scanner's callers compare every name.
+template <size_t N> bool isLiteral(QByteArrayView bytes, const char (&literal)[N])
+{
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
+
+template <size_t N> bool startsWithLiteral(QByteArrayView bytes, const char (&literal)[N])
+{
+    return bytes.size() >= qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
