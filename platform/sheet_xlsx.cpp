@@ -266,7 +266,8 @@ double toDouble(QByteArrayView bytes, bool* ok)
 QString isoDay(const QDate& day)
 {
     char text[10];
-    const int parts[] = {day.year(), day.month(), day.day()};
+    int parts[3] = {};
+    day.getDate(&parts[0], &parts[1], &parts[2]);
     const int widths[] = {4, 2, 2};
     int at = 0;
     for (int i = 0; i < 3; ++i) {

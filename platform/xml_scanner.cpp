@@ -33,8 +33,16 @@ bool isName(QByteArrayView name)
 // A name with at most one colon, between a prefix and a local name.
 qsizetype colonIn(QByteArrayView name)
 {
-    const void* colon = std::memchr(name.data(), ':', size_t(name.size()));
-    return colon ? static_cast<const char*>(colon) - name.data() : -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == ':')
+            return i;
+    }
+    return -1;
+}
+
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 bool isQualifiedName(QByteArrayView name)
@@ -457,7 +465,7 @@ XmlScanner::Token XmlScanner::startTag()
         if (p == m_end)
             return fail(QStringLiteral("属性值未结束"));
         for (const Attribute& other : m_attributes) {
-            if (other.name == attributeName && !isLiteral(attributeName, "xmlns"))
+            if (sameBytes(other.name, attributeName) && !isLiteral(attributeName, "xmlns"))
                 return fail(QStringLiteral("属性重复"));
         }
         m_attributes.push_back({attributeName, QByteArrayView(valueStart, p - valueStart)});
@@ -492,7 +500,7 @@ XmlScanner::Token XmlScanner::endTag()
         ++p;
     if (p == m_end || *p != '>')
         return fail(QStringLiteral("结束标签无效"));
-    if (m_open.empty() || m_open.back() != qualified)
+    if (m_open.empty() || !sameBytes(m_open.back(), qualified))
         return fail(QStringLiteral("开始和结束标签不配对"));
     closeElement();
     m_name = localName(qualified);
@@ -517,7 +525,7 @@ bool XmlScanner::isDeclared(QByteArrayView qualified) const
     if (isLiteral(prefix, "xml"))
         return true;
     for (const Prefix& declared : m_prefixes) {
-        if (declared.prefix == prefix)
+        if (sameBytes(declared.prefix, prefix))
             return true;
     }
     return false;
@@ -526,7 +534,7 @@ bool XmlScanner::isDeclared(QByteArrayView qualified) const
 bool XmlScanner::attribute(QByteArrayView name, QByteArrayView* raw) const
 {
     for (const Attribute& attribute : m_attributes) {
-        if (attribute.name == name) {
+        if (sameBytes(attribute.name, name)) {
             *raw = attribute.value;
             return true;
         }
