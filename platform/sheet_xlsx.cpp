@@ -211,12 +211,10 @@ int toInt(QByteArrayView bytes, bool* ok)
 {
     if (!bytes.isEmpty() && bytes.size() <= 9) {
         int value = 0;
-        bool digits = true;
-        for (const char c : bytes) {
-            digits = digits && c >= '0' && c <= '9';
-            value = value * 10 + (c - '0');
-        }
-        if (digits) {
+        qsizetype digits = 0;
+        for (; digits < bytes.size() && bytes[digits] >= '0' && bytes[digits] <= '9'; ++digits)
+            value = value * 10 + (bytes[digits] - '0');
+        if (digits == bytes.size()) {
             *ok = true;
             return value;
         }
