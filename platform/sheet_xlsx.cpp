@@ -1,9 +1,12 @@
 #include "platform/sheet_xlsx.h"
 
+#include "platform/xml_scanner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <unzip.h>
 
 namespace sheet {
@@ -63,21 +66,24 @@ QString readRichText(QXmlStreamReader& xml)
 }
 
 // "AA10" → row 9, column 26 (both from 0); false for a malformed or out-of-limits reference.
-bool parseReference(QStringView ref, int* row, int* column)
+bool parseReference(QByteArrayView ref, int* row, int* column)
 {
     qsizetype i = 0;
     int col = 0;
-    while (i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 0x80) {
-        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size(); ++i) {
+        const char c = ref.at(i);
+        const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (upper < 'A' || upper > 'Z')
+            break;
+        col = col * 26 + (upper - 'A' + 1);
         if (col > kMaxColumns)
             return false;
-        ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
     int r = 0;
     for (; i < ref.size(); ++i) {
-        const char16_t c = ref.at(i).unicode();
+        const char c = ref.at(i);
         if (c < '0' || c > '9')
             return false;
         r = r * 10 + (c - '0');
@@ -198,33 +204,199 @@ private:
 
 } // namespace
 
+namespace {
+
+// Small numbers the way QString::toInt reads them, without making a QString for plain digits.
+int toInt(QByteArrayView bytes, bool* ok)
+{
+    if (!bytes.isEmpty() && bytes.size() <= 9) {
+        int value = 0;
+        qsizetype digits = 0;
+        for (; digits < bytes.size() && bytes[digits] >= '0' && bytes[digits] <= '9'; ++digits)
+            value = value * 10 + (bytes[digits] - '0');
+        if (digits == bytes.size()) {
+            *ok = true;
+            return value;
+        }
+    }
+    return QString::fromUtf8(bytes).toInt(ok);
+}
+
+// A number the way QString::toDouble reads it, without its locale machinery for the plain
+// decimal forms a sheet stores ("-12.5", "4.5E-3").
+double toDouble(QByteArrayView bytes, bool* ok)
+{
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    const char* digits = p < end && *p == '-' ? p + 1 : p;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* q = digits;
+    while (q < end && isDigit(*q))
+        ++q;
+    bool plain = q > digits;
+    if (plain && q < end && *q == '.') {
+        const char* fraction = ++q;
+        while (q < end && isDigit(*q))
+            ++q;
+        plain = q > fraction;
+    }
+    if (plain && q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char* exponent = q;
+        while (q < end && isDigit(*q))
+            ++q;
+        plain = q > exponent;
+    }
+    if (plain && q == end) {
+        double value = 0;
+        const auto [stop, failure] = std::from_chars(p, end, value);
+        if (failure == std::errc() && stop == end) {
+            *ok = true;
+            return value;
+        }
+    }
+    return QString::fromUtf8(bytes).toDouble(ok);
+}
+
+// A day as yyyy-MM-dd, for the years of the 1900 date system.
+QString isoDay(const QDate& day)
+{
+    char text[10];
+    int parts[3] = {};
+    day.getDate(&parts[0], &parts[1], &parts[2]);
+    const int widths[] = {4, 2, 2};
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text[at++] = '-';
+        for (int digit = widths[i] - 1, value = parts[i]; digit >= 0; --digit, value /= 10)
+            text[at + digit] = char('0' + value % 10);
+        at += widths[i];
+    }
+    return QString::fromLatin1(text, 10);
+}
+
+// The characters of the element whose start was just read, which may hold no elements.
+bool readElementText(XmlScanner& xml, QByteArray* utf8)
+{
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Text:
+            xml.appendText(utf8);
+            break;
+        case XmlScanner::Token::EndElement:
+            return true;
+        case XmlScanner::Token::StartElement:
+        case XmlScanner::Token::EndOfDocument:
+        case XmlScanner::Token::Error:
+            return false;
+        }
+    }
+}
+
+// All characters inside the element whose start was just read, its children's included.
+bool readAllText(XmlScanner& xml, QByteArray* utf8)
+{
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Text:
+            xml.appendText(utf8);
+            break;
+        case XmlScanner::Token::StartElement:
+            ++depth;
+            break;
+        case XmlScanner::Token::EndElement:
+            --depth;
+            break;
+        case XmlScanner::Token::EndOfDocument:
+        case XmlScanner::Token::Error:
+            return false;
+        }
+    }
+    return true;
+}
+
+// An inline string at its start element: the runs joined, phonetic guides left out.
+bool readRichText(XmlScanner& xml, QByteArray* utf8)
+{
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::StartElement:
+            if (isLiteral(xml.name(), "t")) {
+                if (!readAllText(xml, utf8))
+                    return false;
+            } else if (isLiteral(xml.name(), "rPh")) {
+                if (!xml.skipElement())
+                    return false;
+            } else {
+                ++depth;
+            }
+            break;
+        case XmlScanner::Token::EndElement:
+            --depth;
+            break;
+        case XmlScanner::Token::Text:
+            break;
+        case XmlScanner::Token::EndOfDocument:
+        case XmlScanner::Token::Error:
+            return false;
+        }
+    }
+    return true;
+}
+
+// An attribute's value, decoded only when it holds an entity or a blank.
+QByteArrayView attributeValue(const XmlScanner& xml, QByteArrayView name, QByteArray* decoded)
+{
+    QByteArrayView raw;
+    if (!xml.attribute(name, &raw))
+        return {};
+    for (const char c : raw) {
+        if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
+            *decoded = XmlScanner::attributeValue(raw);
+            return *decoded;
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
 XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStrings,
                         const XlsxStyles& styles, Sheet* sheet, QString* error)
 {
     sheet->rows.clear();
     SheetBuilder builder(sheet->rows);
-    QXmlStreamReader xml(sheetXml);
+    XmlScanner xml(sheetXml);
     int row = -1;
     int column = -1;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    QByteArray decodedRef;
+    QByteArray decodedType;
+    QByteArray decodedStyle;
+    QByteArray bytes;
+    for (;;) {
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::Token::EndOfDocument || token == XmlScanner::Token::Error)
+            break;
+        if (token != XmlScanner::Token::StartElement)
             continue;
-        const auto attributes = xml.attributes();
-        if (xml.name() == QLatin1String("row")) {
-            const auto r = attributes.value(QLatin1String("r"));
+        if (isLiteral(xml.name(), "row")) {
+            const QByteArrayView r = attributeValue(xml, "r", &decodedRef);
             bool ok = true;
-            const int number = r.isEmpty() ? row + 2 : r.toInt(&ok);
+            const int number = r.isEmpty() ? row + 2 : toInt(r, &ok);
             if (!ok || number < 1 || number > kMaxRows) {
-                *error = QStringLiteral("行号“%1”无效").arg(r.toString());
+                *error = QStringLiteral("行号“%1”无效").arg(QString::fromUtf8(r));
                 return XlsxStatus::Damaged;
             }
             row = number - 1;
             column = -1;
             continue;
         }
-        if (xml.name() != QLatin1String("c"))
+        if (!isLiteral(xml.name(), "c"))
             continue;
-        const auto ref = attributes.value(QLatin1String("r"));
+        const QByteArrayView ref = attributeValue(xml, "r", &decodedRef);
         if (ref.isEmpty()) {
             if (row < 0)
                 row = 0;
@@ -233,55 +405,77 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
                 return XlsxStatus::Damaged;
             }
         } else if (!parseReference(ref, &row, &column)) {
-            *error = QStringLiteral("单元格位置“%1”无效").arg(ref.toString());
+            *error = QStringLiteral("单元格位置“%1”无效").arg(QString::fromUtf8(ref));
             return XlsxStatus::Damaged;
         }
-        const QString type = attributes.value(QLatin1String("t")).toString();
-        const int style = attributes.value(QLatin1String("s")).toInt();
+        const QByteArrayView type = attributeValue(xml, "t", &decodedType);
+        const QByteArrayView styleValue = attributeValue(xml, "s", &decodedStyle);
+        bool styleOk = false;
+        const int parsedStyle = toInt(styleValue, &styleOk);
+        const int style = styleOk ? parsedStyle : 0;
 
-        QString value;
         bool hasValue = false;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (xml.name() == QLatin1String("is")) {
-                value = readRichText(xml);
-                hasValue = true;
-            } else {
-                xml.skipCurrentElement();
+        bool inlineString = false;
+        bool cellRead = false;
+        while (!cellRead) {
+            const XmlScanner::Token child = xml.next();
+            if (child == XmlScanner::Token::EndElement) {
+                cellRead = true;
+            } else if (child == XmlScanner::Token::StartElement) {
+                const bool isValue = isLiteral(xml.name(), "v");
+                const bool isInline = isLiteral(xml.name(), "is");
+                if (isValue || isInline) {
+                    bytes.clear();
+                    hasValue = true;
+                    inlineString = isInline;
+                }
+                const bool read = isValue    ? readElementText(xml, &bytes)
+                                  : isInline ? readRichText(xml, &bytes)
+                                             : xml.skipElement();
+                if (!read)
+                    break;
+            } else if (child != XmlScanner::Token::Text) {
+                break;
             }
         }
-        if (xml.hasError())
-            break;
+        if (!cellRead) {
+            *error = xml.errorString().isEmpty() ? QStringLiteral("单元格的值中不应有元素")
+                                                 : xml.errorString();
+            return XlsxStatus::Damaged;
+        }
         if (!hasValue)
             continue;
 
+        // An inline string's runs are unescaped once as they are read, a value once here.
+        const auto valueText = [&] {
+            const QString text = QString::fromUtf8(bytes);
+            return inlineString ? unescaped(text) : text;
+        };
         Cell cell;
-        if (type == QLatin1String("s")) {
+        if (isLiteral(type, "s")) {
             bool ok = false;
-            const int index = value.toInt(&ok);
+            const int index = inlineString ? valueText().toInt(&ok) : toInt(bytes, &ok);
             if (!ok || index < 0 || index >= sharedStrings.size()) {
-                *error = QStringLiteral("单元格%1引用了不存在的字符串").arg(ref.toString());
+                *error = QStringLiteral("单元格%1引用了不存在的字符串").arg(QString::fromUtf8(ref));
                 return XlsxStatus::Damaged;
             }
             cell.text = sharedStrings.at(index);
-        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||
-                   type == QLatin1String("e")) {
-            cell.text = unescaped(value);
-        } else if (type == QLatin1String("b")) {
+        } else if (isLiteral(type, "inlineStr") || isLiteral(type, "str") || isLiteral(type, "e")) {
+            cell.text = inlineString ? valueText() : unescaped(valueText());
+        } else if (isLiteral(type, "b")) {
+            const bool yes = isTrue(valueText());
             cell.kind = Cell::Kind::Number;
-            cell.number = isTrue(value) ? 1 : 0;
-            cell.text = isTrue(value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == QLatin1String("d")) {
-            cell.date = QDate::fromString(value.left(10), Qt::ISODate);
+            cell.number = yes ? 1 : 0;
+            cell.text = yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (isLiteral(type, "d")) {
+            cell.text = valueText();
+            cell.date = QDate::fromString(cell.text.left(10), Qt::ISODate);
             if (cell.date.isValid())
                 cell.kind = Cell::Kind::Date;
-            cell.text = value;
         } else {
+            cell.text = valueText();
             bool ok = false;
-            const double number = value.toDouble(&ok);
-            cell.text = value;
+            const double number = inlineString ? cell.text.toDouble(&ok) : toDouble(bytes, &ok);
             if (ok) {
                 cell.kind = Cell::Kind::Number;
                 cell.number = number;
@@ -293,7 +487,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
                         cell.kind = Cell::Kind::Date;
                         cell.number = serial;
                         cell.date = day;
-                        cell.text = day.toString(Qt::ISODate);
+                        cell.text = isoDay(day);
                     }
                 }
             }
@@ -307,7 +501,7 @@ XlsxStatus readSheetXml(const QByteArray& sheetXml, const QStringList& sharedStr
             return XlsxStatus::TooLarge;
         }
     }
-    if (xml.hasError()) {
+    if (!xml.errorString().isEmpty()) {
         *error = xml.errorString();
         return XlsxStatus::Damaged;
     }

@@ -71,6 +71,10 @@ private slots:
     void placesCellsByReference();
     void boundsWhatAHostileSheetAllocates_data();
     void boundsWhatAHostileSheetAllocates();
+    void readsTheMarkupOfAPart_data();
+    void readsTheMarkupOfAPart();
+    void refusesAMalformedPart_data();
+    void refusesAMalformedPart();
 };
 
 void TestSheetXlsx::readsAWorkbook_data()
@@ -193,6 +197,89 @@ void TestSheetXlsx::boundsWhatAHostileSheetAllocates()
     sheet::Sheet out;
     QString error;
     QCOMPARE(int(sheet::readSheetXml(xml, {}, {}, &out, &error)), status);
+    QVERIFY(!error.isEmpty());
+}
+
+void TestSheetXlsx::readsTheMarkupOfAPart_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QStringList>("lines");
+    const auto sheetOf = [](const QByteArray& cells) {
+        return "<worksheet><sheetData><row>" + cells + "</row></sheetData></worksheet>";
+    };
+    QTest::newRow("entities and character references")
+        << sheetOf("<c t=\"str\"><v>a&amp;b&lt;&#x4E2D;&#22269;&quot;</v></c>"
+                   "<c r=\"&#67;1\"><v>2</v></c>")
+        << QStringList{QStringLiteral("a&b<中国\"||#2")};
+    QTest::newRow("CDATA, comments and processing instructions")
+        << sheetOf("<!-- c --><c t=\"str\"><v><![CDATA[<b>&amp;]]><?pi x?>!</v></c>")
+        << QStringList{QStringLiteral("<b>&amp;!")};
+    QTest::newRow("line ends in a text")
+        << sheetOf("<c t=\"str\"><v>a\r\nb\rc</v></c>") << QStringList{QStringLiteral("a\nb\nc")};
+    QTest::newRow("prefixed names")
+        << QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>\n<x:worksheet xmlns:x=\"urn:s\">"
+                      "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\"><x:v>7</x:v></x:c></x:row>"
+                      "</x:sheetData></x:worksheet>")
+        << QStringList{QStringLiteral("#7")};
+    // An underscore written as _x005F_ keeps the escape after it as text.
+    QTest::newRow("inline string escapes undone once")
+        << sheetOf("<c t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"
+                   "<c t=\"str\"><v>_x0041_</v></c>")
+        << QStringList{QStringLiteral("_x0041_|A")};
+    const QString utf16 = QStringLiteral(
+        "<worksheet><sheetData><row><c t=\"str\"><v>张三</v></c></row></sheetData></worksheet>");
+    QTest::newRow("a part in UTF-16")
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+        << QStringList{QStringLiteral("张三")};
+    QTest::newRow("a part in the encoding its declaration names")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
+               sheetOf("<c t=\"str\"><v>caf\xE9</v></c>")
+        << QStringList{QStringLiteral("café")};
+}
+
+void TestSheetXlsx::readsTheMarkupOfAPart()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QStringList, lines);
+    sheet::Sheet out;
+    QString error;
+    QCOMPARE(sheet::readSheetXml(xml, {}, {}, &out, &error), sheet::XlsxStatus::Ok);
+    QCOMPARE(sheetLines(out.rows), lines);
+}
+
+void TestSheetXlsx::refusesAMalformedPart_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    const auto sheetOf = [](const QByteArray& cells) {
+        return "<worksheet><sheetData><row>" + cells + "</row></sheetData></worksheet>";
+    };
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("tags crossed") << sheetOf("<c><v>1</c></v>");
+    QTest::newRow("cut off in a tag") << QByteArray("<worksheet><sheetData><row><c r=\"A1");
+    QTest::newRow("unknown entity") << sheetOf("<c t=\"str\"><v>a&nbsp;b</v></c>");
+    QTest::newRow("reference to no character") << sheetOf("<c t=\"str\"><v>&#0;</v></c>");
+    QTest::newRow("element in a value") << sheetOf("<c><v>1<b/></v></c>");
+    QTest::newRow("no UTF-8") << sheetOf("<c t=\"str\"><v>\xFF</v></c>");
+    QTest::newRow("control character") << sheetOf("<c t=\"str\"><v>a\x01</v></c>");
+    QTest::newRow("attribute twice") << sheetOf("<c r=\"A1\" r=\"B1\"><v>1</v></c>");
+    QTest::newRow("attribute without quotes") << sheetOf("<c r=A1><v>1</v></c>");
+    QTest::newRow("undeclared prefix") << sheetOf("<x:c><v>1</v></x:c>");
+    QTest::newRow("text after the root") << sheetOf("<c><v>1</v></c>") + "x";
+    QTest::newRow("second root") << sheetOf("<c><v>1</v></c>") + "<worksheet/>";
+    QTest::newRow("declaration not first") << " <?xml version=\"1.0\"?>" + sheetOf("");
+    QTest::newRow("unknown encoding")
+        << "<?xml version=\"1.0\" encoding=\"no-such\"?>" + sheetOf("");
+    // Package parts may not carry one; skipping it would leave its entities unknown.
+    QTest::newRow("document type declaration") << "<!DOCTYPE worksheet>" + sheetOf("");
+}
+
+void TestSheetXlsx::refusesAMalformedPart()
+{
+    QFETCH(QByteArray, xml);
+    sheet::Sheet out;
+    QString error;
+    QCOMPARE(sheet::readSheetXml(xml, {}, {}, &out, &error), sheet::XlsxStatus::Damaged);
     QVERIFY(!error.isEmpty());
 }
 
