@@ -10,6 +10,7 @@
 #include "lists/ui/result_list_window.h"
 #include "lists/ui/search_commands.h"
 #include "lists/ui/trail_commands.h"
+#include "tests/support/next_modal.h"
 #include "tests/support/session_fixture.h"
 
 #include <QApplication>
@@ -47,19 +48,6 @@ struct LedgerFixture : SessionFixture
     ListHost host;
     QStringList calls;
 };
-
-// Runs step on the next modal window to appear, once the event loop shows it.
-void onNextModal(const std::function<void(QWidget*)>& step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(step);
-            return;
-        }
-        step(modal);
-    });
-}
 
 // Two changes to 张三's loan, a day apart, and one to the whole ledger between them.
 void addTrail(LedgerFixture& f)

@@ -10,6 +10,7 @@
 #include "platform/ui/text_printing.h"
 #include "tests/lists/listed_table.h"
 #include "tests/support/empty_ledger.h"
+#include "tests/support/next_modal.h"
 #include "tests/support/test_files.h"
 
 #include <QApplication>
@@ -156,19 +157,6 @@ QString postings(int count)
                    QStringLiteral("2011年%1月%2日").arg(1 + n % 12).arg(n % 28 + 1) +
                    QStringLiteral("   还本：100元    付息：12.5元");
     return history;
-}
-
-// Runs step on the next modal window to appear, once the event loop shows it.
-void onNextModal(const std::function<void(QWidget*)>& step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(step);
-            return;
-        }
-        step(modal);
-    });
 }
 
 } // namespace

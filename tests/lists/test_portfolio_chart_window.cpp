@@ -6,6 +6,7 @@
 #include "lists/ui/portfolio_chart_window.h"
 #include "lists/ui/result_list_window.h"
 #include "tests/lists/portfolio_fixture.h"
+#include "tests/support/next_modal.h"
 
 #include <QAbstractBarSeries>
 #include <QApplication>
@@ -45,19 +46,6 @@ struct WindowFixture : PortfolioFixture
 
     ListHost host;
 };
-
-// Runs step on the next modal window to appear, once the event loop shows it.
-void onNextModal(const std::function<void(QWidget*)>& step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(step);
-            return;
-        }
-        step(modal);
-    });
-}
 
 QStringList textsIn(const QChart* chart)
 {
