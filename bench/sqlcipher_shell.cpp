@@ -1,5 +1,6 @@
 #include "bench/sqlcipher_shell.h"
 
+#include "data/sqlite_util.h"
 #include "data/table_keys.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@ QByteArray sqlcipherKeyStatement()
 {
     QString password = tablekeys::ledgerPassword();
     password.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return "PRAGMA key = '" + password.toUtf8() + "';\n";
+    return "PRAGMA key = '" + password.toUtf8() +
+           "';\nPRAGMA cipher_page_size = " + QByteArray::number(sqlite_util::kCipherPageSize) +
+           ";\n";
 }
 
 double runSqlcipherShell(const QString& file, const QByteArray& script, QString* error)

@@ -69,10 +69,14 @@ bool RecordStore::open(const QString& path, const QString& alias, const QString&
     // a table opened for writing says so now.
     if (access == Access::ReadWrite && sqlite3_db_readonly(table->db, "main") == 1)
         return fail(QStringLiteral("无法打开数据表 %1：文件只读，不能写入").arg(path));
-    // A file of an older layout is brought up to date before its first change; read only, it is
-    // read as it is.
-    if (access == Access::ReadWrite && !table->layout.isCurrentVersion()) {
-        const bool upgraded = upgradeTableFile(table->db, path, password, table->layout, &error);
+    // A file of an older layout or in the old page size is brought up to date before its first
+    // change (the new layout is written in the new page size); read only, it is read as it is.
+    const bool oldLayout = !table->layout.isCurrentVersion();
+    const bool oldPages = !password.isEmpty() && pageSize(table->db) == kLegacyCipherPageSize;
+    if (access == Access::ReadWrite && (oldLayout || oldPages)) {
+        const bool upgraded =
+            oldLayout ? upgradeTableFile(table->db, path, password, table->layout, &error)
+                      : writeTableCopy(table->db, path, password, &error);
         table->closeConnection();
         if (!upgraded)
             return fail(QStringLiteral("无法升级数据表 %1：%2").arg(path, error));

@@ -36,9 +36,7 @@ bool RecordStore::copyTable(const QString& source, const QString& password, cons
         }
         exec(db, "COMMIT");
     } else {
-        const QString temporary = temporaryPath(target);
-        copied = exportTableFile(db, temporary, *targetPassword, &error) &&
-                 replaceFile(temporary, target, &error);
+        copied = writeTableCopy(db, target, *targetPassword, &error);
     }
     sqlite3_close_v2(db);
     return copied || fail(error);

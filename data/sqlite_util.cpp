@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <algorithm>
 
 namespace sqlite_util {
@@ -144,10 +145,28 @@ int gbkCollation(void*, int aLength, const void* a, int bLength, const void* b)
                                  bLength);
 }
 
-// Opens the file keyed with key (none when empty) and checks that the key fits and the file is
-// whole enough to use.
-sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, ImageAttach images)
+// The page size a journal left beside path by an interrupted write records in its header, which
+// is never enciphered; 0 when there is no such journal. The journal is played back by the first
+// read, in pages of that size: read with any other page size, it would be damaged.
+int hotJournalPageSize(const QString& path)
 {
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return 0;
+    static const QByteArray kMagic = QByteArray::fromHex("d9d505f920a163d7");
+    const QByteArray header = journal.read(28);
+    if (header.size() < 28 || !header.startsWith(kMagic))
+        return 0;
+    return int(qFromBigEndian<quint32>(header.constData() + 24));
+}
+
+// Opens the file keyed with key (none when empty) in pages of cipherPageSize bytes and checks that
+// the key fits and the file is whole enough to use. keyRefused tells a key or page size that does
+// not fit the file from other failures.
+sqlite3* tryOpen(const QString& path, const QByteArray& key, int cipherPageSize, QString* error,
+                 ImageAttach images, bool* keyRefused)
+{
+    *keyRefused = false;
     sqlite3* db = nullptr;
     // Even a table opened for reading gets a writable connection: copies and sorts attach their
     // new files to it, and an attached file takes the connection's flags. The file exists, so
@@ -167,13 +186,15 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
         return nullptr;
     }
     sqlite3_busy_timeout(db, 3000);
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
         sqlite3_key(db, key.constData(), int(key.size()));
+        exec(db, "PRAGMA cipher_page_size = " + QByteArray::number(cipherPageSize));
+    }
     // Reading the schema is the first use of the key: a wrong key or a foreign file fails here.
     // A hot journal left by an interrupted write is rolled back by this first read as well.
     sqlite3_stmt* stmt = nullptr;
     int pages = 0;
-    int pageSize = 0;
+    int filePageSize = 0;
     bool readable = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt,
                                        nullptr) == SQLITE_OK &&
                     sqlite3_step(stmt) == SQLITE_ROW;
@@ -183,21 +204,19 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, QString* error, Ima
                    sqlite3_step(stmt) == SQLITE_ROW;
         pages = readable ? sqlite3_column_int(stmt, 0) : 0;
         sqlite3_finalize(stmt);
-        readable = readable &&
-                   sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
-                   sqlite3_step(stmt) == SQLITE_ROW;
-        pageSize = readable ? sqlite3_column_int(stmt, 0) : 0;
-        sqlite3_finalize(stmt);
+        filePageSize = readable ? sqlite_util::pageSize(db) : 0;
+        readable = filePageSize > 0;
     }
     if (!readable) {
         const int code = sqlite3_errcode(db);
+        *keyRefused = code == SQLITE_NOTADB;
         *error = code == SQLITE_NOTADB
                      ? QStringLiteral("密码不对，或者文件不是数据表")
                      : QStringLiteral("文件已损坏或无法读取（%1）").arg(lastMessage(db));
         sqlite3_close_v2(db);
         return nullptr;
     }
-    if (QFileInfo(path).size() < qint64(pages) * pageSize) {
+    if (QFileInfo(path).size() < qint64(pages) * filePageSize) {
         *error = QStringLiteral("文件不完整，可能已被截断");
         sqlite3_close_v2(db);
         return nullptr;
@@ -281,13 +300,42 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
         *error = QStringLiteral("无法读取文件：") + file.errorString();
         return nullptr;
     }
+    bool keyRefused = false;
     if (password.isEmpty())
-        return tryOpen(path, {}, error, images);
+        return tryOpen(path, {}, 0, error, images, &keyRefused);
     const QByteArray salt = file.read(kSaltBytes);
     file.close();
     // A file too short to hold a salt is no keyed table; the engine says so.
-    return tryOpen(path, salt.size() == kSaltBytes ? rawKey(password, salt) : password.toUtf8(),
-                   error, images);
+    const QByteArray key = salt.size() == kSaltBytes ? rawKey(password, salt) : password.toUtf8();
+    // The page size is not written anywhere readable without the key: a read in pages of the
+    // wrong size fails its checksum like a wrong key and changes nothing, so the sizes are tried
+    // in turn, unless an interrupted write's journal says which it is.
+    const int journalled = hotJournalPageSize(path);
+    const bool known = journalled == kCipherPageSize || journalled == kLegacyCipherPageSize;
+    for (const int pageSize : {kCipherPageSize, kLegacyCipherPageSize}) {
+        if (known && pageSize != journalled)
+            continue;
+        if (sqlite3* db = tryOpen(path, key, pageSize, error, images, &keyRefused))
+            return db;
+        if (!keyRefused)
+            break;
+    }
+    return nullptr;
+}
+
+bool setNewFilePageSize(sqlite3* db, const QByteArray& schema, QString* error)
+{
+    return exec(db,
+                "PRAGMA " + schema + ".cipher_page_size = " + QByteArray::number(kCipherPageSize),
+                error);
+}
+
+int pageSize(sqlite3* db)
+{
+    Statement read;
+    return read.prepare(db, "PRAGMA main.page_size") && sqlite3_step(read.get()) == SQLITE_ROW
+               ? sqlite3_column_int(read.get(), 0)
+               : 0;
 }
 
 } // namespace sqlite_util

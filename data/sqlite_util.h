@@ -41,6 +41,20 @@ private:
 inline const QString kNoReason = QStringLiteral("数据库引擎没有给出失败的原因");
 
 bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
+// Keyed files are written in pages of kCipherPageSize bytes. Every page is deciphered and its
+// checksum checked as it is read, and enciphered as it is written, each at a fixed cost per page
+// besides the cost per byte, so larger pages make whole-table work cheaper. Measured at 100,000
+// loans with the sqlcipher shell: a full read 0.29 s in 1 KiB pages, 0.10 s in 4 KiB pages; an
+// update of every record 1.40 s and 0.69 s; the file 76 MB and 63 MB. Larger pages gain little
+// more and make every page a posting writes (and journals) larger. Files written in the engine's
+// own 1 KiB pages (kLegacyCipherPageSize) are read as they are and rewritten the first time they
+// are opened for writing (RecordStore::open).
+constexpr int kCipherPageSize = 4096;
+constexpr int kLegacyCipherPageSize = 1024;
+// Gives the new, still empty keyed file db attached as schema the page size of new files.
+bool setNewFilePageSize(sqlite3* db, const QByteArray& schema, QString* error);
+// The page size of the connection's main file; 0 when it cannot be read.
+int pageSize(sqlite3* db);
 // The engine's settings for a connection, the same for every connection the store opens: made
 // once here, right after the connection is opened (and keyed).
 void configureConnection(sqlite3* db);

@@ -290,14 +290,16 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
         sqlite3_close_v2(db);
         return false;
     }
+    bool ok = true;
     if (!password.isEmpty()) {
         const QByteArray key = password.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
+        ok = setNewFilePageSize(db, "main", error);
     }
     configureConnection(db);
     const TableLayout layout = TableLayout::forFields(fields);
-    bool ok = exec(db, "BEGIN", error) && layout.writeSchema(db, "main", created, error) &&
-              exec(db, "COMMIT", error);
+    ok = ok && exec(db, "BEGIN", error) && layout.writeSchema(db, "main", created, error) &&
+         exec(db, "COMMIT", error);
     sqlite3_close_v2(db);
     if (!ok) {
         QFile::remove(temporary);
@@ -332,7 +334,8 @@ bool copyRowsInto(sqlite3* db, const QString& target, const QString& password,
         return false;
     }
     attach.finalize();
-    bool ok = exec(db, "BEGIN", error) && layout.writeSchema(db, "copy_target", created, error) &&
+    bool ok = (key.isEmpty() || setNewFilePageSize(db, "copy_target", error)) &&
+              exec(db, "BEGIN", error) && layout.writeSchema(db, "copy_target", created, error) &&
               fill(db, error) && exec(db, "COMMIT", error);
     if (!ok)
         exec(db, "ROLLBACK");
@@ -402,7 +405,8 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
         return false;
     }
     attach.finalize();
-    const bool ok = exec(db, "SELECT sqlcipher_export('rekeyed')", error);
+    const bool ok = (password.isEmpty() || setNewFilePageSize(db, "rekeyed", error)) &&
+                    exec(db, "SELECT sqlcipher_export('rekeyed')", error);
     exec(db, "DETACH DATABASE rekeyed");
     if (!ok)
         QFile::remove(target);
@@ -429,10 +433,13 @@ bool writeKeyedImage(const QByteArray& image, const QString& target, const QStri
         *error = QStringLiteral("不是完好的数据表（%1）").arg(verdict);
         return false;
     }
+    return writeTableCopy(source.db(), target, password, error);
+}
+
+bool writeTableCopy(sqlite3* db, const QString& target, const QString& password, QString* error)
+{
     const QString temporary = temporaryPath(target);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    return exportTableFile(source.db(), temporary, password, error) &&
-           replaceFile(temporary, target, error);
+    return exportTableFile(db, temporary, password, error) && replaceFile(temporary, target, error);
 }
 
 bool fileIsEncryptedTable(const QString& path)

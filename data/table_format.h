@@ -77,6 +77,10 @@ bool upgradeTableFile(sqlite3* db, const QString& path, const QString& password,
 // Writes the whole database of db, keyed with password (empty: none), to the file at target.
 bool exportTableFile(sqlite3* db, const QString& target, const QString& password, QString* error);
 
+// Writes the whole database of db, keyed with password, to a new file that then replaces target
+// in one step, so a kill leaves the old file or the new one.
+bool writeTableCopy(sqlite3* db, const QString& target, const QString& password, QString* error);
+
 // The name a new table file is written under before it is renamed to target.
 QString temporaryPath(const QString& target);
 

@@ -23,8 +23,11 @@ inline bool opensWithPassphrase(const QString& path, const QString& password)
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
                               nullptr) == SQLITE_OK;
     const QByteArray key = password.toUtf8();
+    const QByteArray pages =
+        "PRAGMA cipher_page_size = " + QByteArray::number(sqlite_util::kCipherPageSize);
     ok =
         ok && sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+        sqlite3_exec(db, pages.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "SELECT count(*) FROM tb_records", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
     return ok;

@@ -13,6 +13,43 @@ class TestRecordStoreFiles : public RecordStoreFixture
 {
     Q_OBJECT
 
+    static sqlite3* keyedConnection(const QString& file, int pageSize)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const QByteArray key = kPassword.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite_util::exec(db, "PRAGMA cipher_page_size = " + QByteArray::number(pageSize));
+        return db;
+    }
+
+    static int pageSizeOf(const QString& file)
+    {
+        QString error;
+        sqlite3* db = sqlite_util::openConnection(file, kPassword, &error);
+        const int size = db ? sqlite_util::pageSize(db) : 0;
+        sqlite3_close_v2(db);
+        return size;
+    }
+
+    // Writes the table at source to target in 1 KiB pages.
+    static void writeInOldPages(const QString& source, const QString& target)
+    {
+        sqlite3* db = keyedConnection(source, sqlite_util::kCipherPageSize);
+        QString error;
+        const QByteArray key = kPassword.toUtf8();
+        QVERIFY2(sqlite_util::exec(db,
+                                   "ATTACH DATABASE '" + QFile::encodeName(target) +
+                                       "' AS old KEY '" + key + "'",
+                                   &error),
+                 qPrintable(error));
+        QVERIFY(sqlite_util::exec(db, "PRAGMA old.cipher_page_size = 1024"));
+        QVERIFY2(sqlite_util::exec(db, "SELECT sqlcipher_export('old')", &error),
+                 qPrintable(error));
+        sqlite3_close_v2(db);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -146,6 +183,73 @@ private slots:
         QVERIFY(store.writeTableFromImage(file, *plain, kPassword));
         QVERIFY(store.open(file, QStringLiteral("t"), kPassword));
         QCOMPARE(store.recordCount(), 2);
+    }
+
+    // Tables written in the engine's 1 KiB pages, as every table was before, are read as they
+    // are, a write they were interrupted in is rolled back in their own page size, and they are
+    // rewritten in the new page size the first time they are opened for writing.
+    void tablesInTheOldPageSize()
+    {
+        RecordStore store(&m_clock);
+        makeFive(store, QStringLiteral("new-pages.qmv"));
+        QVERIFY(store.setSideValue(QStringLiteral("k"), QByteArray("v")));
+        QVERIFY(store.goTo(3));
+        QVERIFY(store.deleteRecord());
+        store.closeAll();
+        const QStringList five = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                                  QStringLiteral("丁"), QStringLiteral("戊")};
+        QCOMPARE(pageSizeOf(path(QStringLiteral("new-pages.qmv"))), sqlite_util::kCipherPageSize);
+
+        const QString old = path(QStringLiteral("old-pages.qmv"));
+        writeInOldPages(path(QStringLiteral("new-pages.qmv")), old);
+        QCOMPARE(pageSizeOf(old), sqlite_util::kLegacyCipherPageSize);
+
+        // An interrupted write: the changed pages are in the file, their originals in the journal.
+        const QString torn = path(QStringLiteral("torn-old-pages.qmv"));
+        {
+            sqlite3* db = keyedConnection(old, sqlite_util::kLegacyCipherPageSize);
+            QVERIFY(sqlite_util::exec(db, "PRAGMA cache_size = 10"));
+            QVERIFY(sqlite_util::exec(db, "BEGIN"));
+            QVERIFY(sqlite_util::exec(db, "UPDATE tb_records SET c1 = 'x' || c1"));
+            QVERIFY(sqlite_util::exec(
+                db, "CREATE TABLE spill AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                    "FROM n WHERE i < 400) SELECT randomblob(900) FROM n"));
+            QVERIFY(QFile::exists(old + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(old, torn));
+            QVERIFY(
+                QFile::copy(old + QStringLiteral("-journal"), torn + QStringLiteral("-journal")));
+            QVERIFY(sqlite_util::exec(db, "ROLLBACK"));
+            sqlite3_close_v2(db);
+        }
+        QVERIFY(readBytes(torn).size() > readBytes(old).size());
+
+        for (const QString& file : {old, torn}) {
+            const QByteArray before = fileHash(file);
+            QVERIFY2(store.open(file, QStringLiteral("r"), kPassword, Access::ReadOnly),
+                     qPrintable(store.lastError()));
+            QCOMPARE(names(store), five);
+            QVERIFY(store.goTo(3));
+            QVERIFY(store.isDeleted());
+            QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
+            store.closeAll();
+            QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+            if (file == old)
+                QCOMPARE(fileHash(file), before);
+            QCOMPARE(pageSizeOf(file), sqlite_util::kLegacyCipherPageSize);
+
+            QVERIFY2(store.open(file, QStringLiteral("w"), kPassword),
+                     qPrintable(store.lastError()));
+            QCOMPARE(pageSizeOf(file), sqlite_util::kCipherPageSize);
+            QVERIFY(opensWithPassphrase(file, kPassword));
+            QCOMPARE(names(store), five);
+            QVERIFY(store.goTo(3));
+            QVERIFY(store.isDeleted());
+            QCOMPARE(store.sideValue(QStringLiteral("k")), QByteArray("v"));
+            QCOMPARE(store.creationTime(), m_clock.now());
+            QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
+            QVERIFY(store.addRecord({QStringLiteral("己"), 1.0}));
+            store.closeAll();
+        }
     }
 
     void badFilesAreRefusedAndLeftAlone_data()
