@@ -295,8 +295,7 @@ ImageConnection::ImageConnection(const QByteArray& image)
         images().insert(m_name, Image{&image, nullptr});
     }
     // Read-write, so that files attached to it can be written; the image itself refuses writes.
-    if (sqlite3_open_v2(m_name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        vfs->zName) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_name.constData(), &m_db, kOpenFlags, vfs->zName) != SQLITE_OK) {
         m_error = m_db ? lastMessage(m_db) : QStringLiteral("无法打开数据表");
         sqlite3_close_v2(m_db);
         m_db = nullptr;

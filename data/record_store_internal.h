@@ -170,6 +170,13 @@ qint64 wholeValue(const QVariant& value, qint64 low, qint64 high);
 // be taken by a field of that type.
 bool bindValue(sqlite3_stmt* stmt, int index, const FieldDef& field, const QVariant& value);
 
+// Brings walk, a statement "SELECT rowid, … FROM tb_records WHERE rowid >= ?1 ORDER BY rowid", to
+// the row id. Most records follow each other in row id order too (one put between others is the
+// exception), so with tryNext it first takes the statement's next row, and seeks only when that is
+// not the row wanted: a walk over the records then reads the table's pages straight through
+// instead of looking every row up. False when the row is missing or the read failed (rc says).
+bool stepToRow(sqlite_util::Statement& walk, qint64 id, bool tryNext, int* rc);
+
 // True, with error set, for a table opened for reading only.
 bool isReadOnly(const RecordStore::Table* table, QString* error);
 // The row id the next new record must take so that it never takes over the identity of a deleted

@@ -102,7 +102,7 @@ bool RecordStore::readColumnsOfAll(
         fromRecord = 1;
     if (fromRecord > table->count)
         return true;
-    QByteArray columns = "del";
+    QByteArray columns = "rowid, del";
     QVector<FieldType> types;
     for (const int field : fields) {
         if (field < 1 || field > table->layout.fields.size())
@@ -110,20 +110,25 @@ bool RecordStore::readColumnsOfAll(
         columns += ", " + table->layout.column(field);
         types.append(table->layout.fields.at(field - 1).type);
     }
-    const QByteArray order = table->layout.orderColumn();
-    Statement query;
-    if (!query.prepare(table->db, "SELECT " + columns + " FROM tb_records WHERE " + order +
-                                      " >= (SELECT " + order +
-                                      " FROM tb_records WHERE rowid = ?1) ORDER BY " + order))
+    // Walked in row id order rather than through the order index, which would look every row up
+    // on its own (a full read of 100,000 loans took twice as long).
+    Statement walk;
+    if (!walk.prepare(table->db,
+                      "SELECT " + columns + " FROM tb_records WHERE rowid >= ?1 ORDER BY rowid"))
         return fail(lastMessage(table->db));
-    sqlite3_bind_int64(query.get(), 1, table->rows[size_t(fromRecord - 1)]);
     QVariantList values(types.size());
-    int rc = SQLITE_ROW;
-    for (int record = fromRecord; (rc = sqlite3_step(query.get())) == SQLITE_ROW; ++record) {
+    const std::vector<qint64>& rows = table->rows;
+    for (int record = fromRecord; record <= table->count; ++record) {
+        const qint64 id = rows[size_t(record - 1)];
+        int rc = SQLITE_DONE;
+        if (!stepToRow(walk, id, record > fromRecord && id > rows[size_t(record - 2)], &rc))
+            return fail(rc == SQLITE_ROW || rc == SQLITE_DONE
+                            ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(record)
+                            : lastMessage(table->db));
         for (int i = 0; i < types.size(); ++i)
-            values[i] = columnValue(query.get(), i + 1, types.at(i));
-        if (!visit(record, sqlite3_column_int(query.get(), 0) != 0, values))
+            values[i] = columnValue(walk.get(), i + 2, types.at(i));
+        if (!visit(record, sqlite3_column_int(walk.get(), 1) != 0, values))
             return true;
     }
-    return rc == SQLITE_DONE || fail(lastMessage(table->db));
+    return true;
 }

@@ -14,6 +14,19 @@ quint64 record_store_detail::nextOpening()
     return ++openings;
 }
 
+bool record_store_detail::stepToRow(Statement& walk, qint64 id, bool tryNext, int* rc)
+{
+    if (tryNext) {
+        *rc = sqlite3_step(walk.get());
+        if (*rc == SQLITE_ROW && sqlite3_column_int64(walk.get(), 0) == id)
+            return true;
+    }
+    walk.reset();
+    sqlite3_bind_int64(walk.get(), 1, id);
+    *rc = sqlite3_step(walk.get());
+    return *rc == SQLITE_ROW && sqlite3_column_int64(walk.get(), 0) == id;
+}
+
 void RecordStore::Table::closeConnection()
 {
     cursor.finalize();
@@ -39,22 +52,10 @@ bool RecordStore::Table::ensureRow(QString* error)
         }
     }
     const qint64 id = rows[size_t(position - 1)];
-    // Most records follow each other in row id order too (one put between others is the
-    // exception), so a walk first tries the cursor's next row and seeks only when it is not
-    // the record wanted.
     int rc = SQLITE_DONE;
-    bool found = false;
-    if (cursorRow != 0 && cursorRow + 1 == position && id > rows[size_t(cursorRow - 1)]) {
-        rc = sqlite3_step(cursor.get());
-        found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
-    }
-    if (!found) {
-        cursor.reset();
-        sqlite3_bind_int64(cursor.get(), 1, id);
-        rc = sqlite3_step(cursor.get());
-        found = rc == SQLITE_ROW && sqlite3_column_int64(cursor.get(), 0) == id;
-    }
-    if (!found) {
+    const bool next =
+        cursorRow != 0 && cursorRow + 1 == position && id > rows[size_t(cursorRow - 1)];
+    if (!record_store_detail::stepToRow(cursor, id, next, &rc)) {
         *error = rc == SQLITE_ROW || rc == SQLITE_DONE
                      ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(position)
                      : QStringLiteral("读记录 %1 失败：%2").arg(position).arg(lastMessage(db));

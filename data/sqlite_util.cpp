@@ -171,7 +171,6 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, int cipherPageSize,
     // Even a table opened for reading gets a writable connection: copies and sorts attach their
     // new files to it, and an attached file takes the connection's flags. The file exists, so
     // CREATE only matters to those attached files; read-only access is enforced by the store.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const char* vfs = nullptr;
     if (images == ImageAttach::Allowed) {
         if (!imageVfs()) {
@@ -180,7 +179,7 @@ sqlite3* tryOpen(const QString& path, const QByteArray& key, int cipherPageSize,
         }
         vfs = imageVfs()->zName;
     }
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, kOpenFlags, vfs) != SQLITE_OK) {
         *error = db ? lastMessage(db) : QStringLiteral("无法打开文件");
         sqlite3_close_v2(db);
         return nullptr;

@@ -41,6 +41,11 @@ private:
 inline const QString kNoReason = QStringLiteral("数据库引擎没有给出失败的原因");
 
 bool exec(sqlite3* db, const QByteArray& sql, QString* error = nullptr);
+// How the store opens every connection: for reading and writing (files it attaches are created),
+// and without the connection's own lock, which the engine would otherwise take and release for
+// every value read. The program uses each connection from one thread only. (A full read of the
+// 100,000 loans' columns spent a tenth of its time in that lock.)
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 // Keyed files are written in pages of kCipherPageSize bytes. Every page is deciphered and its
 // checksum checked as it is read, and enciphered as it is written, each at a fixed cost per page
 // besides the cost per byte, so larger pages make whole-table work cheaper. Measured at 100,000

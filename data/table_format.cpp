@@ -284,8 +284,8 @@ bool createTableFile(const QString& path, const QVector<FieldDef>& fields, const
         return false;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, kOpenFlags, nullptr) !=
+        SQLITE_OK) {
         *error = QStringLiteral("无法创建数据表 %1").arg(path);
         sqlite3_close_v2(db);
         return false;

@@ -47,6 +47,22 @@ QStringList walkBackwards(RecordStore& store)
     return result;
 }
 
+// The same read by a pass over the names column from a record on; the record numbers it gives
+// must count up from there.
+QStringList columnWalk(RecordStore& store, int fromRecord = 1)
+{
+    QStringList result;
+    int expected = fromRecord;
+    store.readColumnsOfAll(
+        {1},
+        [&](int record, bool, const QVariantList& values) {
+            result << (record == expected++ ? values.at(0).toString() : QStringLiteral("?"));
+            return true;
+        },
+        fromRecord);
+    return result;
+}
+
 QStringList toList(const std::vector<QString>& model)
 {
     return QStringList(model.begin(), model.end());
@@ -254,6 +270,9 @@ private slots:
             QCOMPARE(store.recordCount(), int(model.size()));
             QCOMPARE(walk(store), toList(model));
             QCOMPARE(walkBackwards(store), toList(model));
+            QCOMPARE(columnWalk(store), toList(model));
+            const int middle = (store.recordCount() + 1) / 2;
+            QCOMPARE(columnWalk(store, middle), toList(model).mid(middle - 1));
             QCOMPARE(store.integrityReport(), QStringLiteral("ok"));
         }
         RecordStore reopened(&m_clock);
