@@ -18,11 +18,6 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-int yearOf(const RecordStore& store, int field)
-{
-    return store.dateTime(field).date().year();
-}
-
 // "正常: 1,234.5元   3笔" and the like.
 QString tallyText(const Tally& tally, const QString& unitGap)
 {
@@ -85,43 +80,61 @@ Summary readSummary(Session& session)
     WorkProgress& progress = store.progress();
     progress.beginStep(QStringLiteral("正在汇总贷款"), count - ledger::kFirstLoan + 1,
                        WorkProgress::Cancel::Offered);
-    for (int record = ledger::kFirstLoan; record <= count && !progress.cancelled(); ++record) {
-        progress.advance(record - ledger::kFirstLoan);
-        store.goTo(record);
-        const double balance = store.number(ledger::金);
-        const double principal = store.number(ledger::b);
-        const double interest = store.number(ledger::x);
-        const bool grantedThisYear = yearOf(store, ledger::借) == thisYear;
-        const bool named = !store.text(ledger::名).isEmpty();
+    // A pass over the columns the figures need reads far less of every record than going to it.
+    enum Column
+    {
+        Balance,
+        Principal,
+        Interest,
+        Granted,
+        Name,
+        FiveLevel,
+        FourLevel,
+        Account
+    };
+    store.readColumnsOfAll(
+        {ledger::金, ledger::b, ledger::x, ledger::借, ledger::名, ledger::类, ledger::旧类,
+         ledger::科},
+        [&](int record, bool, const QVariantList& values) {
+            progress.advance(record - ledger::kFirstLoan);
+            if (progress.cancelled())
+                return false;
+            const double balance = values[Balance].toDouble();
+            const double principal = values[Principal].toDouble();
+            const double interest = values[Interest].toDouble();
+            const bool grantedThisYear = values[Granted].toDateTime().date().year() == thisYear;
+            const bool named = !values[Name].toString().isEmpty();
 
-        if (grantedThisYear)
-            totals.granted.add(balance + principal);
-        if (named)
-            totals.balance.add(balance);
-        if (!nearlyZero(interest))
-            totals.interestCollected.add(interest);
-        if (!nearlyZero(principal))
-            totals.principalCollected.add(principal);
-        const int five = loanclasses::fiveLevelIndex(store.text(ledger::类));
-        if (five >= 0)
-            totals.fiveLevel[std::size_t(five)].add(balance);
-        const int four = loanclasses::fourLevelIndex(store.text(ledger::旧类));
-        if (four >= 0)
-            totals.fourLevel[std::size_t(four)].add(balance);
+            if (grantedThisYear)
+                totals.granted.add(balance + principal);
+            if (named)
+                totals.balance.add(balance);
+            if (!nearlyZero(interest))
+                totals.interestCollected.add(interest);
+            if (!nearlyZero(principal))
+                totals.principalCollected.add(principal);
+            const int five = loanclasses::fiveLevelIndex(values[FiveLevel].toString());
+            if (five >= 0)
+                totals.fiveLevel[std::size_t(five)].add(balance);
+            const int four = loanclasses::fourLevelIndex(values[FourLevel].toString());
+            if (four >= 0)
+                totals.fourLevel[std::size_t(four)].add(balance);
 
-        if (!named)
-            continue;
-        const qint64 subject = store.integer(ledger::科) / kSubjectDivisor;
-        SubjectRow& row = subjects[subject];
-        row.subject = subject;
-        row.balance.add(balance);
-        // The same figures as the totals: b2 holds only the month of the last repayment, so a
-        // loan repaid in several months would show less here than in the text beside it.
-        if (grantedThisYear)
-            row.granted.add(balance + principal);
-        if (!nearlyZero(principal))
-            row.collected.add(principal);
-    }
+            if (!named)
+                return true;
+            const qint64 subject = values[Account].toLongLong() / kSubjectDivisor;
+            SubjectRow& row = subjects[subject];
+            row.subject = subject;
+            row.balance.add(balance);
+            // The same figures as the totals: b2 holds only the month of the last repayment, so
+            // a loan repaid in several months would show less here than in the text beside it.
+            if (grantedThisYear)
+                row.granted.add(balance + principal);
+            if (!nearlyZero(principal))
+                row.collected.add(principal);
+            return true;
+        },
+        ledger::kFirstLoan);
     summary.subjects.reserve(int(subjects.size()));
     for (const auto& entry : subjects)
         summary.subjects.push_back(entry.second);

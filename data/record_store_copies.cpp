@@ -277,7 +277,7 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                 return "INSERT INTO copy_target.tb_records (ord, del, " +
                        targetLayout.columnList() + ") SELECT " + key + ", 0" + sourceColumns;
             };
-            const QByteArray inOrder = " ORDER BY r." + table->layout.orderColumn();
+            const QByteArray inOrder = " ORDER BY " + table->recordOrderOfRow();
             // Copies in another order go through a table of the source row ids in that order,
             // numbered from 1: each record is then copied once, straight into its place.
             const auto makeOrderTable = [&] {
@@ -306,7 +306,7 @@ bool RecordStore::copyInOrder(const QString& target, const std::vector<int>& pos
                     db, (sorted ? QByteArray("INSERT INTO temp.copy_order (src) SELECT r.rowid")
                                 : insert(table->copiedKey())) +
                             " FROM main.tb_records AS r WHERE r.del = 0 AND " + filter->condition +
-                            " ORDER BY " + filter->orderKey + "r." + table->layout.orderColumn());
+                            " ORDER BY " + filter->orderKey + table->recordOrderOfRow());
                 for (int i = 0; copiedRows && i < filter->parameters.size(); ++i)
                     copiedRows = bindParameter(rows.get(), i + 1, filter->parameters.at(i));
                 copiedRows = copiedRows && rows.run();

@@ -152,6 +152,11 @@ struct RecordStore::Table
     // The key a copy in record order gives each source row "r": its own, or in the old layout its
     // record number spread out.
     QByteArray copiedKey() const;
+
+    // The column of source row "r" that gives the record order cheapest: the row id while the
+    // rows lie in record order (until a record is put between others), which the engine reads
+    // straight through; otherwise the order key, through its index, one row at a time.
+    QByteArray recordOrderOfRow() const;
 };
 
 namespace record_store_detail {

@@ -136,6 +136,12 @@ bool RecordStore::Table::keyFrom(int fromRecord, qint64* key, QString* error) co
     return true;
 }
 
+QByteArray RecordStore::Table::recordOrderOfRow() const
+{
+    return std::is_sorted(rows.begin(), rows.end()) ? QByteArray("r.rowid")
+                                                    : "r." + layout.orderColumn();
+}
+
 QByteArray RecordStore::Table::copiedKey() const
 {
     return layout.isCurrentVersion() ? QByteArray("r.ord")

@@ -131,3 +131,21 @@ const RateTable& ComputeAccruedInterest(Session& session, RateTableCache& cache,
     session.AccruedInterest = accruedInterestOf(loan, table, today);
     return table;
 }
+
+const std::vector<int>& loanTermFields()
+{
+    static const std::vector<int> fields = {ledger::性, ledger::金, ledger::止, ledger::利率,
+                                            ledger::sjy};
+    return fields;
+}
+
+const RateTable& accruedInterestOfValues(const QVariantList& values, const QString& dataDir,
+                                         RateTableCache& cache, const QDate& today, float* interest)
+{
+    const LoanTerms loan = {values[0].toString(), values[1].toDouble(),
+                            values[2].toDateTime().date(), values[3].toFloat(),
+                            values[4].toString()};
+    const RateTable& table = cache.table(dataDir, loan.tableName);
+    *interest = accruedInterestOf(loan, table, today);
+    return table;
+}

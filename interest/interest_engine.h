@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
+#include <vector>
 
 class Session;
 
@@ -84,3 +86,12 @@ void ComputeAccruedInterest(Session& session);
 // loan without a table, marked damaged when its file could not be read.
 const RateTable& ComputeAccruedInterest(Session& session, RateTableCache& cache,
                                         const QDate& today);
+
+// The same reckoning for a pass over the columns of many loans, which reads far less of each
+// record than going to it: loanTermFields() are the ledger fields the engine reads, in the order
+// accruedInterestOfValues() takes their values (at the start of values). Returns the table the
+// loan was reckoned by, as above, and leaves the figure in interest.
+const std::vector<int>& loanTermFields();
+const RateTable& accruedInterestOfValues(const QVariantList& values, const QString& dataDir,
+                                         RateTableCache& cache, const QDate& today,
+                                         float* interest);

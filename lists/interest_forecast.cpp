@@ -15,7 +15,8 @@
 
 namespace interestforecast {
 
-std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned)
+std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned,
+                                   std::vector<qint64>* written)
 {
     RecordStore& store = session.store();
     WorkProgress& progress = store.progress();
@@ -25,23 +26,40 @@ std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned)
     RateTableCache cache;
     cache.beginPass();
     const QDate today = session.clock().today();
+    const QString dataDir = session.dataDir().root();
     std::vector<qint64> figures;
     figures.reserve(size_t(std::max(0, last - ledger::kFirstLoan + 1)));
-    for (int record = ledger::kFirstLoan; record <= last && !progress.cancelled(); ++record) {
-        progress.advance(record - ledger::kFirstLoan);
-        store.goTo(record);
-        const RateTable& table = ComputeAccruedInterest(session, cache, today);
-        figures.push_back(truncateToInteger(double(session.AccruedInterest)));
-        if (table.damaged && unreckoned) {
-            const QString name = store.text(ledger::sjy);
-            if (!unreckoned->damagedTables.contains(name))
-                unreckoned->damagedTables.append(name);
-            const QString loan = store.text(ledger::名);
-            if (!loan.isEmpty())
-                unreckoned->loanNames.append(loan);
-            ++unreckoned->loans;
-        }
-    }
+    std::vector<int> fields = loanTermFields();
+    const int name = int(fields.size());
+    fields.push_back(ledger::名);
+    const int tableName = int(fields.size());
+    fields.push_back(ledger::sjy);
+    const int forecast = int(fields.size());
+    fields.push_back(ledger::jl);
+    store.readColumnsOfAll(
+        fields,
+        [&](int record, bool, const QVariantList& values) {
+            progress.advance(record - ledger::kFirstLoan);
+            if (progress.cancelled())
+                return false;
+            float interest = 0.0f;
+            const RateTable& table =
+                accruedInterestOfValues(values, dataDir, cache, today, &interest);
+            figures.push_back(truncateToInteger(double(interest)));
+            if (written)
+                written->push_back(values[forecast].toLongLong());
+            if (table.damaged && unreckoned) {
+                const QString damaged = values[tableName].toString();
+                if (!unreckoned->damagedTables.contains(damaged))
+                    unreckoned->damagedTables.append(damaged);
+                const QString loan = values[name].toString();
+                if (!loan.isEmpty())
+                    unreckoned->loanNames.append(loan);
+                ++unreckoned->loans;
+            }
+            return true;
+        },
+        ledger::kFirstLoan);
     return figures;
 }
 
@@ -56,7 +74,8 @@ bool computeAndWrite(Session& session, Unreckoned* unreckoned)
 {
     RecordStore& store = session.store();
     WorkProgress& progress = store.progress();
-    const std::vector<qint64> figures = computeFigures(session, unreckoned);
+    std::vector<qint64> written;
+    const std::vector<qint64> figures = computeFigures(session, unreckoned, &written);
     if (progress.cancelled())
         return false;
     progress.beginStep(QStringLiteral("正在写入应收利息"), qint64(figures.size()),
@@ -66,10 +85,8 @@ bool computeAndWrite(Session& session, Unreckoned* unreckoned)
         if (progress.cancelled())
             return false;
         progress.advance(qint64(at));
-        const int record = ledger::kFirstLoan + int(at);
-        store.goTo(record);
-        if (store.integer(ledger::jl) != figures[at])
-            changed.emplace_back(record, figures[at]);
+        if (written[at] != figures[at])
+            changed.emplace_back(ledger::kFirstLoan + int(at), figures[at]);
     }
     return !progress.cancelled() && store.writeToRecords(ledger::jl, changed);
 }

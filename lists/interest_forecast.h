@@ -34,9 +34,11 @@ struct Unreckoned
 
 // The forecast of every ledger record from record 2 on, in record order: the accrued interest of
 // the interest engine truncated toward zero, every rate table looked at once and today taken
-// once. The ledger is current; its position is left after the last record. The loans whose table
-// is damaged are added to unreckoned when given.
-std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned = nullptr);
+// once. The ledger is current; its position is left where it was. The loans whose table
+// is damaged are added to unreckoned when given, and the figure each record holds now in jl to
+// written.
+std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned = nullptr,
+                                   std::vector<qint64>* written = nullptr);
 
 // Computes every ledger record's accrued interest from record 2 on (the interest engine, each
 // rate table looked at once, today taken once) and writes it into jl truncated toward zero, so

@@ -25,6 +25,9 @@ QString keepStateBeforeCarryOver(RecordStore& store, const DataDir& dir, const Q
 
 bool carryOverLedger(RecordStore& store, const QDateTime& at, const QString& keptFolder)
 {
+    // The marks, the purge and the zeroing each go through every page: kept, each is deciphered
+    // once, and the changed pages stay in memory until the commit writes them.
+    const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     const qint64 loans = store.recordCount() - ledger::kFirstLoan + 1;
     // Each change is one statement, counted by the rows it goes through; a cancel interrupts it
@@ -65,8 +68,7 @@ bool carryOverYear(Session& session, QString* failure)
         *failure = Failed + store.lastError();
         return false;
     }
-    // The check, the marks, the purge and the zeroing each go through every page: kept, each is
-    // deciphered once, and the changed pages stay in memory until the commit writes them.
+    // The check reads every page, and the carry-over reads them again.
     const WholeTableHold hold(store);
     WorkProgress& progress = store.progress();
     // A damaged ledger is neither kept aside as the state before nor carried over.
