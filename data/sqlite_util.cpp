@@ -2,14 +2,13 @@
 
 #include "data/gbk_order.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <algorithm>
+#include <openssl/evp.h>
 
 namespace sqlite_util {
 
@@ -126,14 +125,22 @@ void containsNoCase(sqlite3_context* context, int, sqlite3_value** args)
 constexpr int kKdfIterations = 64000;
 constexpr int kSaltBytes = 16;
 
+// Empty when the derivation failed.
 QByteArray rawKey(const QString& password, const QByteArray& salt)
 {
     static QHash<QPair<QString, QByteArray>, QByteArray> derived;
     const auto key = qMakePair(password, salt);
     auto found = derived.find(key);
     if (found == derived.end()) {
-        const QByteArray bytes = QPasswordDigestor::deriveKeyPbkdf2(
-            QCryptographicHash::Sha1, password.toUtf8(), salt, kKdfIterations, 32);
+        // The same derivation the engine makes, by the same library: twice as fast as Qt's, which
+        // the start pays for each file of its own salt.
+        const QByteArray utf8 = password.toUtf8();
+        QByteArray bytes(32, '\0');
+        if (PKCS5_PBKDF2_HMAC_SHA1(utf8.constData(), int(utf8.size()),
+                                   reinterpret_cast<const unsigned char*>(salt.constData()),
+                                   int(salt.size()), kKdfIterations, int(bytes.size()),
+                                   reinterpret_cast<unsigned char*>(bytes.data())) != 1)
+            return {};
         found = derived.insert(key, "x'" + bytes.toHex() + "'");
     }
     return *found;
@@ -279,6 +286,9 @@ QByteArray newFileKey(const QString& password, sqlite3* db)
         salt = QByteArray(reinterpret_cast<const char*>(words), kSaltBytes);
     }
     const QByteArray key = rawKey(password, salt);
+    // Should the derivation fail, the engine derives the key from the password itself.
+    if (key.isEmpty())
+        return password.toUtf8();
     return key.left(key.size() - 1) + salt.toHex() + "'";
 }
 
@@ -305,7 +315,9 @@ sqlite3* openConnection(const QString& path, const QString& password, QString* e
     const QByteArray salt = file.read(kSaltBytes);
     file.close();
     // A file too short to hold a salt is no keyed table; the engine says so.
-    const QByteArray key = salt.size() == kSaltBytes ? rawKey(password, salt) : password.toUtf8();
+    QByteArray key = salt.size() == kSaltBytes ? rawKey(password, salt) : QByteArray();
+    if (key.isEmpty())
+        key = password.toUtf8();
     // The page size is not written anywhere readable without the key: a read in pages of the
     // wrong size fails its checksum like a wrong key and changes nothing, so the sizes are tried
     // in turn, unless an interrupted write's journal says which it is.

@@ -398,7 +398,9 @@ bool exportTableFile(sqlite3* db, const QString& target, const QString& password
         return false;
     }
     bindText(attach.get(), 1, target);
-    bindText(attach.get(), 2, password);
+    // Keyed as a copy is, so that opening the new file derives no key again.
+    const QByteArray key = password.isEmpty() ? QByteArray() : newFileKey(password, db);
+    sqlite3_bind_text(attach.get(), 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     if (!attach.run()) {
         *error = lastMessage(db);
         QFile::remove(target);

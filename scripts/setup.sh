@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config clang
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
-    libsqlcipher-dev sqlcipher libsodium-dev libzstd-dev
+    libsqlcipher-dev sqlcipher libssl-dev libsodium-dev libzstd-dev
     libbenchmark-dev libxlsxwriter-dev unzip
     libminizip-dev libfreexl-dev
     fonts-noto-cjk xvfb xauth
