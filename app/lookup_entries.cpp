@@ -39,18 +39,19 @@ LookupEntries readLookupEntries(const RecordStore& store, const SharedRead* also
     if (also)
         fields.insert(fields.end(), also->fields.begin(), also->fields.end());
     QVariantList shared(also ? qsizetype(also->fields.size()) : 0);
-    const bool read = store.readColumnsOfAll(
+    const bool read = store.readRows(
         fields,
-        [&](int record, bool deleted, const QVariantList& values) {
-            entries.names.append(values.at(0).toString());
-            entries.accounts.append(intText(values.at(1).toLongLong()));
-            entries.ids.append(values.at(2).toString());
-            entries.phones.append(values.at(3).toString());
-            entries.addresses.append(values.at(4).toString());
+        [&](int record, const ColumnRow& row) {
+            entries.names.append(row.text(0));
+            entries.accounts.append(intText(row.integer(1)));
+            entries.ids.append(row.text(2));
+            entries.phones.append(row.text(3));
+            entries.addresses.append(row.text(4));
             entries.records.append(record);
             if (also) {
-                std::copy(values.begin() + kLookupFields.size(), values.end(), shared.begin());
-                also->visit(record, deleted, shared);
+                for (int i = 0; i < shared.size(); ++i)
+                    shared[i] = row.value(int(kLookupFields.size()) + i);
+                also->visit(record, row.isDeleted(), shared);
             }
             return true;
         },

@@ -44,6 +44,28 @@ struct FieldDef
 };
 
 class RecordStore;
+struct sqlite3_stmt;
+
+// One record of a pass over some columns (RecordStore::readRows): its values read from the
+// engine only as they are asked for, each as the store's reader of that type gives it (a field
+// never written reads as its type's blank value), by its place in the pass's list of fields.
+// Valid only during the visit it is given to.
+class ColumnRow
+{
+public:
+    bool isDeleted() const;
+    QString text(int at) const;
+    double number(int at) const;
+    qint64 integer(int at) const;
+    QDateTime dateTime(int at) const;
+    QVariant value(int at) const; // as read() gives it
+
+private:
+    friend class RecordStore;
+    ColumnRow(sqlite3_stmt* stmt, const QVector<FieldType>& types) : m_stmt(stmt), m_types(types) {}
+    sqlite3_stmt* m_stmt;
+    const QVector<FieldType>& m_types;
+};
 
 // A condition or key is evaluated with the source record current; it reads fields through the
 // store it is given. Conditions and keys are code, never query text built from data.
@@ -144,6 +166,11 @@ public:
         const std::vector<int>& fields,
         const std::function<bool(int record, bool deleted, const QVariantList& values)>& visit,
         int fromRecord = 1) const;
+    // The same again, each record given as a row whose values are read only as they are asked
+    // for: the cheapest pass, for passes over the whole ledger.
+    bool readRows(const std::vector<int>& fields,
+                  const std::function<bool(int record, const ColumnRow& row)>& visit,
+                  int fromRecord = 1) const;
 
     // Changing the current record.
     bool write(int field, const QVariant& value);

@@ -95,6 +95,21 @@ bool RecordStore::readColumnsOfAll(
     const std::function<bool(int record, bool deleted, const QVariantList& values)>& visit,
     int fromRecord) const
 {
+    QVariantList values(qsizetype(fields.size()));
+    return readRows(
+        fields,
+        [&](int record, const ColumnRow& row) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = row.value(i);
+            return visit(record, row.isDeleted(), values);
+        },
+        fromRecord);
+}
+
+bool RecordStore::readRows(const std::vector<int>& fields,
+                           const std::function<bool(int record, const ColumnRow& row)>& visit,
+                           int fromRecord) const
+{
     Table* table = currentTable();
     if (!table)
         return false;
@@ -116,7 +131,7 @@ bool RecordStore::readColumnsOfAll(
     if (!walk.prepare(table->db,
                       "SELECT " + columns + " FROM tb_records WHERE rowid >= ?1 ORDER BY rowid"))
         return fail(lastMessage(table->db));
-    QVariantList values(types.size());
+    const ColumnRow row(walk.get(), types);
     const std::vector<qint64>& rows = table->rows;
     for (int record = fromRecord; record <= table->count; ++record) {
         const qint64 id = rows[size_t(record - 1)];
@@ -125,10 +140,54 @@ bool RecordStore::readColumnsOfAll(
             return fail(rc == SQLITE_ROW || rc == SQLITE_DONE
                             ? QStringLiteral("记录 %1 缺失，数据表已损坏").arg(record)
                             : lastMessage(table->db));
-        for (int i = 0; i < types.size(); ++i)
-            values[i] = columnValue(walk.get(), i + 2, types.at(i));
-        if (!visit(record, sqlite3_column_int(walk.get(), 1) != 0, values))
+        if (!visit(record, row))
             return true;
     }
     return true;
+}
+
+// The pass's columns follow the row id and the deletion mark.
+static int columnOf(int at)
+{
+    return at + 2;
+}
+
+bool ColumnRow::isDeleted() const
+{
+    return sqlite3_column_int(m_stmt, 1) != 0;
+}
+
+QString ColumnRow::text(int at) const
+{
+    return isTextType(m_types.at(at)) ? columnText(m_stmt, columnOf(at)) : QString();
+}
+
+double ColumnRow::number(int at) const
+{
+    const FieldType type = m_types.at(at);
+    return isRealType(type) || isWholeType(type) ? sqlite3_column_double(m_stmt, columnOf(at))
+                                                 : 0.0;
+}
+
+qint64 ColumnRow::integer(int at) const
+{
+    const FieldType type = m_types.at(at);
+    if (isWholeType(type))
+        return sqlite3_column_int64(m_stmt, columnOf(at));
+    if (isRealType(type))
+        return wholeValue(sqlite3_column_double(m_stmt, columnOf(at)),
+                          std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    return 0;
+}
+
+QDateTime ColumnRow::dateTime(int at) const
+{
+    if (m_types.at(at) != FieldType::DateTime)
+        return dateEpoch();
+    return dateEpoch().addSecs(sqlite3_column_int64(m_stmt, columnOf(at)));
+}
+
+QVariant ColumnRow::value(int at) const
+{
+    return columnValue(m_stmt, columnOf(at), m_types.at(at));
 }

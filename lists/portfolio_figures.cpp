@@ -147,23 +147,24 @@ public:
         m_figures.now = now;
     }
 
-    void add(int record, const QVariantList& v)
+    // Only what the loan's charts need is read: a settled loan's only its collections.
+    void add(int record, const ColumnRow& v)
     {
         addCollections(record, v);
-        const double balance = v.at(Balance).toDouble();
-        if (v.at(Name).toString().isEmpty() || !greaterThan(balance, 0.0))
+        const double balance = v.number(Balance);
+        if (!greaterThan(balance, 0.0) || v.text(Name).isEmpty())
             return;
         Chart* c = m_figures.charts.data();
-        const int five = loanclasses::fiveLevelIndex(v.at(FiveLevel).toString());
+        const int five = loanclasses::fiveLevelIndex(v.text(FiveLevel));
         if (five >= 0)
             portfolio::add(c[int(ChartKind::FiveLevel)].bars[0][size_t(five)], record, balance);
-        const int four = loanclasses::fourLevelIndex(v.at(FourLevel).toString());
+        const int four = loanclasses::fourLevelIndex(v.text(FourLevel));
         if (four >= 0)
             portfolio::add(c[int(ChartKind::FourLevel)].bars[0][size_t(four)], record, balance);
-        addDue(record, balance, v.at(Due).toDateTime(), v.at(Extension).toDateTime());
-        addLimitation(record, balance, v.at(Limitation).toDateTime());
+        addDue(record, balance, v.dateTime(Due), v.dateTime(Extension));
+        addLimitation(record, balance, v.dateTime(Limitation));
         m_balanceLoans.push_back({record, balance});
-        for (const int village : m_matcher.indicesIn(v.at(Address).toString()))
+        for (const int village : m_matcher.indicesIn(v.text(Address)))
             portfolio::add(m_villageBars[size_t(village)], record, balance);
     }
 
@@ -222,16 +223,16 @@ private:
                            record, balance);
     }
 
-    void addCollections(int record, const QVariantList& v)
+    void addCollections(int record, const ColumnRow& v)
     {
         Chart& chart = m_figures.charts[size_t(ChartKind::Collected)];
         const auto addSeries = [&](int series, Column total, Column bucket, Column bucketTime) {
-            const double year = v.at(total).toDouble();
+            const double year = v.number(total);
             if (nearlyZero(year))
                 return;
             std::vector<Bar>& bars = chart.bars[size_t(series)];
-            const double inMonth = v.at(bucket).toDouble();
-            const int month = monthOfYear(v.at(bucketTime).toDateTime(), m_today.year());
+            const double inMonth = v.number(bucket);
+            const int month = monthOfYear(v.dateTime(bucketTime), m_today.year());
             double rest = year;
             if (month >= 0 && !nearlyZero(inMonth)) {
                 portfolio::add(bars[size_t(month)], record, inMonth);
@@ -336,15 +337,16 @@ Figures readFigures(RecordStore& ledger, const QDateTime& now, const QStringList
     WorkProgress& progress = ledger.progress();
     progress.beginStep(QStringLiteral("正在汇总贷款"), count - ledger::kFirstLoan + 1,
                        WorkProgress::Cancel::Offered);
-    ledger.readColumns(
+    ledger.readRows(
         columns(),
-        [&](int record, const QVariantList& values) {
+        [&](int record, const ColumnRow& row) {
             if ((record & 0xff) == 0) {
                 progress.advance(record - ledger::kFirstLoan);
                 if (progress.cancelled())
                     return false;
             }
-            collector.add(record, values);
+            if (!row.isDeleted())
+                collector.add(record, row);
             return true;
         },
         ledger::kFirstLoan);

@@ -133,6 +133,21 @@ private slots:
         QCOMPARE(all, QStringList({u"1 甲"_s, u"2 乙"_s, u"3 丙"_s, u"4 丁*"_s, u"5 戊"_s}));
         QCOMPARE(store.recordNumber(), 2);
 
+        // Rows read by type give what the typed readers give, a never-written field its blank.
+        QStringList rows;
+        QVERIFY(store.readRows({2, 1, 3, 4}, [&](int record, const ColumnRow& row) {
+            const bool same = store.goTo(record) && row.number(0) == store.number(2) &&
+                              row.text(1) == store.text(1) &&
+                              row.dateTime(2) == store.dateTime(3) &&
+                              row.integer(3) == store.integer(4) && row.text(0).isEmpty() &&
+                              row.value(1) == store.read(1);
+            rows << QStringLiteral("%1%2%3").arg(record).arg(row.isDeleted() ? u"*"_s : QString(),
+                                                             same ? u""_s : u" differs"_s);
+            return true;
+        }));
+        QCOMPARE(rows, QStringList({u"1"_s, u"2"_s, u"3"_s, u"4*"_s, u"5"_s}));
+        QVERIFY(store.goTo(2));
+
         int visits = 0;
         QVERIFY(store.readColumns({1}, [&](int, const QVariantList&) { return ++visits < 2; }));
         QCOMPARE(visits, 2);
