@@ -1,8 +1,8 @@
 // "&7.应收利息预测" on synthetic ledgers of 10,000 and 100,000 loans, every loan bound to one of
 // five rate-table files in the data directory. Timed by the wall clock:
 //
-// - BM_ForecastFieldReads/N: the walk over the loans reading the five fields the interest engine
-//   reads (性, 金, 止, 利率, sjy) by number, as the forecast reads them: the floor.
+// - BM_ForecastFieldReads/N: the pass over the loans reading the five fields the interest engine
+//   reads (性, 金, 止, 利率, sjy), as the forecast reads them: the floor.
 // - BM_ForecastFigures/N: the forecast's computing pass, the same walk with the engine and one
 //   rate-table cache in a pass. engine_per_loan_us = (this − the reads) ÷ loans, the engine's own
 //   cost per loan (the reads case must have run before it in the process), from the thread's CPU
@@ -107,14 +107,14 @@ void BM_ForecastFieldReads(benchmark::State& state)
         const SteadyClock::time_point start = SteadyClock::now();
         const double cpuStart = threadCpuSeconds();
         double sum = 0;
-        for (int record = ledger::kFirstLoan; record <= store.recordCount(); ++record) {
-            store.goTo(record);
-            const QString nature = store.text(ledger::性);
-            const QDateTime settledTo = store.dateTime(ledger::止);
-            const QString table = store.text(ledger::sjy);
-            sum += store.number(ledger::金) + store.number(ledger::利率) + double(nature.size()) +
-                   double(table.size()) + settledTo.date().day();
-        }
+        store.readRows(
+            loanTermFields(),
+            [&](int, const ColumnRow& row) {
+                sum += double(row.text(0).size()) + row.number(1) + row.dateTime(2).date().day() +
+                       row.number(3) + double(row.text(4).size());
+                return true;
+            },
+            ledger::kFirstLoan);
         benchmark::DoNotOptimize(sum);
         cpu += threadCpuSeconds() - cpuStart;
         const double seconds = secondsSince(start);

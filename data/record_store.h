@@ -187,9 +187,10 @@ public:
     bool addBlankRecord() { return addRecord({}); }
     bool insertRecord(int before, const QVector<QVariant>& values);
     // Many new records at the end in one statement prepared once, each as addRecord() would add
-    // it, all or none; the last becomes current. Reports to progress() as it goes and stops,
-    // adding none, when the officer cancels.
-    bool addRecords(const std::vector<QVector<QVariant>>& records);
+    // it, all or none; the last becomes current. recordAt(i) gives the values of the i-th, from
+    // 0, as it is written. Reports to progress() as it goes and stops, adding none, when the
+    // officer cancels.
+    bool addRecords(qint64 count, const std::function<QVector<QVariant>(qint64 i)>& recordAt);
     bool deleteRecord(); // marks the current record
     bool purge();        // removes marked records; later records move up; the position is kept
     // Whole-column changes run inside the engine, from record fromRecord to the last.

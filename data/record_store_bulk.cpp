@@ -306,18 +306,15 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     return true;
 }
 
-bool RecordStore::addRecords(const std::vector<QVector<QVariant>>& records)
+bool RecordStore::addRecords(qint64 count,
+                             const std::function<QVector<QVariant>(qint64 i)>& recordAt)
 {
     Table* table = writableTable(currentTable(), &m_error);
     if (!table)
         return false;
-    if (records.empty())
+    if (count <= 0)
         return true;
-    int width = 0;
-    for (const QVector<QVariant>& values : records)
-        width = std::max(width, int(values.size()));
-    if (width > table->layout.fields.size())
-        return fail(QStringLiteral("值的个数多于字段数"));
+    const int width = int(table->layout.fields.size());
     QByteArray sql = "INSERT INTO tb_records (ord, del";
     QByteArray params = "?1, 0";
     for (int i = 0; i < width; ++i) {
@@ -333,6 +330,9 @@ bool RecordStore::addRecords(const std::vector<QVector<QVariant>>& records)
     if (!begin())
         return false;
     WorkProgress& work = progress();
+    const QVariant blank;
+    // Each record's values are asked for as it is written, so that a large addition never holds
+    // all of them at once.
     const auto bind = [&](qint64 i, QString* error) {
         // Cancelling takes back every record added so far, as the transaction rolls back.
         if ((i & 255) == 0) {
@@ -342,10 +342,14 @@ bool RecordStore::addRecords(const std::vector<QVector<QVariant>>& records)
                 return false;
             }
         }
-        const QVector<QVariant>& values = records[size_t(i)];
+        const QVector<QVariant> values = recordAt(i);
+        if (values.size() > width) {
+            *error = QStringLiteral("值的个数多于字段数");
+            return false;
+        }
         for (int f = 0; f < width; ++f) {
-            const QVariant value = f < values.size() ? values.at(f) : QVariant();
-            if (!bindValue(insert.get(), f + 2, table->layout.fields.at(f), value)) {
+            if (!bindValue(insert.get(), f + 2, table->layout.fields.at(f),
+                           f < values.size() ? values.at(f) : blank)) {
                 *error =
                     QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(f).name);
                 return false;
@@ -355,8 +359,7 @@ bool RecordStore::addRecords(const std::vector<QVector<QVariant>>& records)
     };
     std::vector<qint64> added;
     QString error;
-    if (!insertAfterLast(table, insert, idParameter, qint64(records.size()), bind, &added,
-                         &error)) {
+    if (!insertAfterLast(table, insert, idParameter, count, bind, &added, &error)) {
         rollback();
         return fail(error);
     }

@@ -139,12 +139,11 @@ const std::vector<int>& loanTermFields()
     return fields;
 }
 
-const RateTable& accruedInterestOfValues(const QVariantList& values, const QString& dataDir,
-                                         RateTableCache& cache, const QDate& today, float* interest)
+const RateTable& accruedInterestOfRow(const ColumnRow& row, const QString& dataDir,
+                                      RateTableCache& cache, const QDate& today, float* interest)
 {
-    const LoanTerms loan = {values[0].toString(), values[1].toDouble(),
-                            values[2].toDateTime().date(), values[3].toFloat(),
-                            values[4].toString()};
+    const LoanTerms loan = {row.text(0), row.number(1), row.dateTime(2).date(),
+                            float(row.number(3)), row.text(4)};
     const RateTable& table = cache.table(dataDir, loan.tableName);
     *interest = accruedInterestOf(loan, table, today);
     return table;

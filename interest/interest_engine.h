@@ -4,10 +4,10 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariantList>
 #include <QtGlobal>
 #include <vector>
 
+class ColumnRow;
 class Session;
 
 // The interest a loan has accrued since its interest-settled-to date, up to today, against the
@@ -87,11 +87,10 @@ void ComputeAccruedInterest(Session& session);
 const RateTable& ComputeAccruedInterest(Session& session, RateTableCache& cache,
                                         const QDate& today);
 
-// The same reckoning for a pass over the columns of many loans, which reads far less of each
-// record than going to it: loanTermFields() are the ledger fields the engine reads, in the order
-// accruedInterestOfValues() takes their values (at the start of values). Returns the table the
-// loan was reckoned by, as above, and leaves the figure in interest.
+// The same reckoning for a pass over the columns of many loans (RecordStore::readRows), which
+// reads far less of each record than going to it: loanTermFields() are the ledger fields the
+// engine reads, first in the pass's fields in this order. Returns the table the loan was reckoned
+// by, as above, and leaves the figure in interest.
 const std::vector<int>& loanTermFields();
-const RateTable& accruedInterestOfValues(const QVariantList& values, const QString& dataDir,
-                                         RateTableCache& cache, const QDate& today,
-                                         float* interest);
+const RateTable& accruedInterestOfRow(const ColumnRow& row, const QString& dataDir,
+                                      RateTableCache& cache, const QDate& today, float* interest);

@@ -36,23 +36,22 @@ std::vector<qint64> computeFigures(Session& session, Unreckoned* unreckoned,
     fields.push_back(ledger::sjy);
     const int forecast = int(fields.size());
     fields.push_back(ledger::jl);
-    store.readColumnsOfAll(
+    store.readRows(
         fields,
-        [&](int record, bool, const QVariantList& values) {
+        [&](int record, const ColumnRow& row) {
             progress.advance(record - ledger::kFirstLoan);
             if (progress.cancelled())
                 return false;
             float interest = 0.0f;
-            const RateTable& table =
-                accruedInterestOfValues(values, dataDir, cache, today, &interest);
+            const RateTable& table = accruedInterestOfRow(row, dataDir, cache, today, &interest);
             figures.push_back(truncateToInteger(double(interest)));
             if (written)
-                written->push_back(values[forecast].toLongLong());
+                written->push_back(row.integer(forecast));
             if (table.damaged && unreckoned) {
-                const QString damaged = values[tableName].toString();
+                const QString damaged = row.text(tableName);
                 if (!unreckoned->damagedTables.contains(damaged))
                     unreckoned->damagedTables.append(damaged);
-                const QString loan = values[name].toString();
+                const QString loan = row.text(name);
                 if (!loan.isEmpty())
                     unreckoned->loanNames.append(loan);
                 ++unreckoned->loans;

@@ -23,13 +23,10 @@ bool writeLoans(RecordStore& store, const std::vector<AcceptedRow>& rows, const 
     WorkProgress& progress = store.progress();
     progress.beginStep(QStringLiteral("正在添加贷款"), qint64(rows.size()),
                        WorkProgress::Cancel::Offered);
-    std::vector<QVector<QVariant>> records;
-    records.reserve(rows.size());
-    for (const AcceptedRow& row : rows)
-        records.push_back(newLoanValues(row.entry, {}));
-
     Transaction transaction(store);
-    if (!transaction.isOpen() || !store.addRecords(records) ||
+    if (!transaction.isOpen() ||
+        !store.addRecords(qint64(rows.size()),
+                          [&](qint64 i) { return newLoanValues(rows[size_t(i)].entry, {}); }) ||
         trail::recordLedgerChange(store, at, Caption, note, int(rows.size())) == 0 ||
         !ledger::stampHeader(store, at) || progress.cancelled())
         return false;

@@ -404,7 +404,8 @@ private slots:
             records.push_back({QStringLiteral("v%1").arg(i), double(i)});
             model.push_back(QStringLiteral("v%1").arg(i));
         }
-        QVERIFY(store.addRecords(records));
+        const auto recordAt = [&](qint64 i) { return records[size_t(i)]; };
+        QVERIFY(store.addRecords(qint64(records.size()), recordAt));
         QCOMPARE(store.recordNumber(), store.recordCount());
         QCOMPARE(store.text(1), QStringLiteral("v300"));
         QCOMPARE(walk(store), toList(model));
@@ -417,7 +418,7 @@ private slots:
         store.watchProgress(&work);
         work.beginStep(QStringLiteral("添加"), qint64(records.size()),
                        WorkProgress::Cancel::Offered);
-        QVERIFY(!store.addRecords(records));
+        QVERIFY(!store.addRecords(qint64(records.size()), recordAt));
         store.watchProgress(nullptr);
         QVERIFY(record.cancelled);
         QCOMPARE(walk(store), toList(model));
