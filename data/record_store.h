@@ -391,6 +391,11 @@ private:
                      const QStringList& fieldNames, const std::optional<QString>& password,
                      const SqlFilter* filter = nullptr);
     std::vector<int> matching(const Condition& condition) const;
+    // Adds count records after the last of table in one statement prepared once, all or none:
+    // bind(i, insert, …) binds the i-th record's value of fields[p] as parameter p + 2.
+    bool
+    appendRecords(Table* table, const std::vector<int>& fields, qint64 count,
+                  const std::function<bool(qint64 i, sqlite3_stmt* insert, QString* error)>& bind);
     static SqlFilter sqlFilter(const Table* table, const SqlCondition& condition);
 
     const Clock* m_clock;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 using namespace record_store_detail;
 using namespace sqlite_util;
@@ -250,60 +251,39 @@ bool RecordStore::append(const QString& sourceAlias, const Condition& condition)
     m_current = table;
 
     // Fields are matched by name; target fields the source lacks stay blank.
-    QByteArray sql = "INSERT INTO tb_records (ord, del";
-    QByteArray params = "?1, 0";
-    QVector<QPair<int, int>> pairs; // target field, source field
+    std::vector<int> fields;
+    std::vector<int> sourceFields;
     for (int field = 1; field <= table->layout.fields.size(); ++field) {
         const int from = source->layout.fieldNumber(table->layout.fields.at(field - 1).name);
         if (from == 0)
             continue;
-        pairs.push_back({field, from});
-        sql += ", " + table->layout.column(field);
-        params += ", ?" + QByteArray::number(pairs.size() + 1);
+        fields.push_back(field);
+        sourceFields.push_back(from);
     }
-    // The last parameter is the row id, NULL for the engine's choice.
-    const int idParameter = int(pairs.size()) + 2;
-    sql += ", id) VALUES (" + params + ", ?" + QByteArray::number(idParameter) + ")";
-    table->invalidateCursor();
     source->invalidateCursor();
-    Statement insert;
-    if (!insert.prepare(table->db, sql))
-        return fail(lastMessage(table->db));
-    if (!begin())
-        return false;
     const int savedSource = source->position;
-    const auto bind = [&](qint64 i, QString* error) {
-        source->position = positions[size_t(i)];
-        if (!source->ensureRow(error)) {
-            *error = QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db));
-            return false;
-        }
-        for (int p = 0; p < pairs.size(); ++p) {
-            const FieldDef& from = source->layout.fields.at(pairs[p].second - 1);
-            const QVariant value =
-                columnValue(source->cursor.get(), Table::cursorColumn(pairs[p].second), from.type);
-            const FieldDef& to = table->layout.fields.at(pairs[p].first - 1);
-            // A value the target type cannot take (a date into a number field) stays blank.
-            if (!bindValue(insert.get(), p + 2, to, value))
-                sqlite3_bind_null(insert.get(), p + 2);
-        }
-        return true;
-    };
-    std::vector<qint64> added;
-    QString error;
-    const bool inserted =
-        insertAfterLast(table, insert, idParameter, qint64(positions.size()), bind, &added, &error);
+    const bool added = appendRecords(
+        table, fields, qint64(positions.size()),
+        [&](qint64 i, sqlite3_stmt* insert, QString* error) {
+            source->position = positions[size_t(i)];
+            if (!source->ensureRow(error)) {
+                *error = QStringLiteral("读源数据表失败：%1").arg(lastMessage(source->db));
+                return false;
+            }
+            for (size_t p = 0; p < fields.size(); ++p) {
+                const FieldDef& from = source->layout.fields.at(sourceFields[p] - 1);
+                const QVariant value = columnValue(source->cursor.get(),
+                                                   Table::cursorColumn(sourceFields[p]), from.type);
+                const FieldDef& to = table->layout.fields.at(fields[p] - 1);
+                // A value the target type cannot take (a date into a number field) stays blank.
+                if (!bindValue(insert, int(p) + 2, to, value))
+                    sqlite3_bind_null(insert, int(p) + 2);
+            }
+            return true;
+        });
     source->position = savedSource;
     source->invalidateCursor();
-    if (!inserted) {
-        rollback();
-        return fail(error);
-    }
-    if (!commit())
-        return false;
-    table->rows.insert(table->rows.end(), added.begin(), added.end());
-    table->count = int(table->rows.size());
-    return true;
+    return added;
 }
 
 bool RecordStore::addRecords(qint64 count,
@@ -315,25 +295,13 @@ bool RecordStore::addRecords(qint64 count,
     if (count <= 0)
         return true;
     const int width = int(table->layout.fields.size());
-    QByteArray sql = "INSERT INTO tb_records (ord, del";
-    QByteArray params = "?1, 0";
-    for (int i = 0; i < width; ++i) {
-        sql += ", " + table->layout.column(i + 1);
-        params += ", ?" + QByteArray::number(i + 2);
-    }
-    const int idParameter = width + 2;
-    sql += ", id) VALUES (" + params + ", ?" + QByteArray::number(idParameter) + ")";
-    table->invalidateCursor();
-    Statement insert;
-    if (!insert.prepare(table->db, sql))
-        return fail(lastMessage(table->db));
-    if (!begin())
-        return false;
+    std::vector<int> fields(static_cast<size_t>(width));
+    std::iota(fields.begin(), fields.end(), 1);
     WorkProgress& work = progress();
     const QVariant blank;
     // Each record's values are asked for as it is written, so that a large addition never holds
     // all of them at once.
-    const auto bind = [&](qint64 i, QString* error) {
+    const auto bind = [&](qint64 i, sqlite3_stmt* insert, QString* error) {
         // Cancelling takes back every record added so far, as the transaction rolls back.
         if ((i & 255) == 0) {
             work.advance(i);
@@ -348,7 +316,7 @@ bool RecordStore::addRecords(qint64 count,
             return false;
         }
         for (int f = 0; f < width; ++f) {
-            if (!bindValue(insert.get(), f + 2, table->layout.fields.at(f),
+            if (!bindValue(insert, f + 2, table->layout.fields.at(f),
                            f < values.size() ? values.at(f) : blank)) {
                 *error =
                     QStringLiteral("字段 %1 不能取这个值").arg(table->layout.fields.at(f).name);
@@ -357,9 +325,36 @@ bool RecordStore::addRecords(qint64 count,
         }
         return true;
     };
+    if (!appendRecords(table, fields, count, bind))
+        return false;
+    table->position = table->count;
+    return true;
+}
+
+bool RecordStore::appendRecords(
+    Table* table, const std::vector<int>& fields, qint64 count,
+    const std::function<bool(qint64 i, sqlite3_stmt* insert, QString* error)>& bind)
+{
+    QByteArray sql = "INSERT INTO tb_records (ord, del";
+    QByteArray params = "?1, 0";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        sql += ", " + table->layout.column(fields[i]);
+        params += ", ?" + QByteArray::number(qsizetype(i) + 2);
+    }
+    // The last parameter is the row id, NULL for the engine's choice.
+    const int idParameter = int(fields.size()) + 2;
+    sql += ", id) VALUES (" + params + ", ?" + QByteArray::number(idParameter) + ")";
+    table->invalidateCursor();
+    Statement insert;
+    if (!insert.prepare(table->db, sql))
+        return fail(lastMessage(table->db));
+    if (!begin())
+        return false;
     std::vector<qint64> added;
     QString error;
-    if (!insertAfterLast(table, insert, idParameter, count, bind, &added, &error)) {
+    if (!insertAfterLast(
+            table, insert, idParameter, count,
+            [&](qint64 i, QString* why) { return bind(i, insert.get(), why); }, &added, &error)) {
         rollback();
         return fail(error);
     }
@@ -367,6 +362,5 @@ bool RecordStore::addRecords(qint64 count,
         return false;
     table->rows.insert(table->rows.end(), added.begin(), added.end());
     table->count = int(table->rows.size());
-    table->position = table->count;
     return true;
 }
